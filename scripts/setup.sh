@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12, as root) and builds everything.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ make ninja-build pkg-config qt6-base-dev fonts-liberation xvfb xauth)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel

@@ -1,0 +1,167 @@
+#include "panel_form.h"
+
+#include <cmath>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "classic_palette.h"
+#include "forms.h"
+#include "frm_startup.h"
+#include "generic_usb_lib.h"
+#include "lnbapps.h"
+#include "message_box.h"
+#include "shape_indicator.h"
+#include "vb_types.h"
+
+namespace brelgo {
+
+// The panel's top-level window; its close requests go to the form.
+class PanelForm::Window final : public QWidget {
+public:
+    explicit Window(PanelForm& form) : form_(form) { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        bool cancel = false;
+        // A close from the title bar or the system comes spontaneously; one
+        // from the program's own code does not.
+        form_.windowClosing(cancel, event->spontaneous() ? 0 : 1);
+        event->setAccepted(!cancel);
+    }
+
+private:
+    PanelForm& form_;
+};
+
+PanelForm::PanelForm(const PanelDesign& design) : design_(design)
+{
+    setObjectName(QString::fromLatin1(design.formName));
+}
+
+void PanelForm::Show()
+{
+    if (!window_) {
+        window_ = new Window(*this);
+        buildWindow();
+        Form_Load();
+        if (design_.centred) {
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            window_->move(screen.center() - window_->rect().center());
+        } else {
+            window_->move(0, 0);
+        }
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+bool PanelForm::Unload()
+{
+    if (!window_)
+        return true;
+    window_->close();
+    return !window_;
+}
+
+void PanelForm::windowClosing(bool& cancel, int unloadMode)
+{
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel)
+        return;
+    // From here on the panel counts as unloaded; the widget itself goes
+    // once the close is through.
+    window_ = nullptr;
+    txtLog_ = nullptr;
+    Form_Unload();
+}
+
+void PanelForm::Form_Load()
+{
+    ActivePanel = this;
+    InitGlobals();
+    const QColor closed = QBColor(static_cast<std::int16_t>(ColorLightRed));
+    window_->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->setFillColor(closed);
+    window_->findChild<ShapeIndicator*>(QStringLiteral("ShpHandleStatus"))->setFillColor(closed);
+    window_->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->setText(QStringLiteral("Not Initialized"));
+}
+
+void PanelForm::Form_QueryUnload(bool& cancel, int /*unloadMode*/)
+{
+    if (UsbOpen) {
+        cancel = true;
+        MsgBox(QStringLiteral("Form will not close until USB Connection is closed. Click Close Device"));
+    }
+}
+
+void PanelForm::Form_Unload()
+{
+    frmStartup().Show();
+}
+
+void PanelForm::AppExit()
+{
+    Unload();
+    frmStartup().Show();
+}
+
+void PanelForm::CmdClearLog_Click()
+{
+    txtLog_->clear();
+    txtLog_->repaint();
+}
+
+void PanelForm::WriteLog(const QString& text, const QString& separator)
+{
+    // A line for a window that is not loaded has nowhere to go.
+    if (txtLog_)
+        AppendText(txtLog_, text, separator, false);
+}
+
+void PanelForm::LogError(const QString& text)
+{
+    WriteLog(text, QString::fromLatin1(kCrLf));
+}
+
+void PanelForm::TRACE(const QString& text)
+{
+    WriteLog(text, QString::fromLatin1(kCrLf));
+}
+
+void PanelForm::WriteLogHex(const QVariant& value, const QString& separator)
+{
+    bool isNumber = false;
+    const double number = value.typeId() == QMetaType::QString
+                              ? value.toString().trimmed().toDouble(&isNumber)
+                              : value.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(number)) {
+        LogError(QStringLiteral("WriteLogHex error: input num is not a number"));
+        return;
+    }
+    // Whole numbers, negatives as their 32-bit two's complement.
+    const auto whole = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::nearbyint(number)));
+    WriteLog(QString::number(whole, 16).toUpper(), separator);
+}
+
+QWidget* PanelForm::control(const QString& name) const
+{
+    return window_ ? window_->findChild<QWidget*>(name) : nullptr;
+}
+
+void PanelForm::toggleBit(QPushButton* button, int reg, int bit)
+{
+    const std::uint8_t setMask = static_cast<std::uint8_t>(1u << bit);
+    button->setText(button->text().toInt() == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    if (button->text().toInt() == 1)
+        RegImage[reg] |= setMask;
+    else
+        RegImage[reg] &= static_cast<std::uint8_t>(~setMask);
+}
+
+}  // namespace brelgo

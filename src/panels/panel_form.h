@@ -1,0 +1,76 @@
+// The one chip panel: every chip's window is built from its PanelDesign by
+// this class, and every chip runs this code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "link_host.h"
+#include "panel_design.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace brelgo {
+
+// The log box keeps this many lines, dropping the oldest: a day of polling
+// (four lines every 100 ms) would otherwise grow without bound.
+inline constexpr int kLogCapacityLines = 100000;
+
+class PanelForm final : public QObject, public LinkHost {
+    Q_OBJECT
+
+public:
+    explicit PanelForm(const PanelDesign& design);
+
+    const PanelDesign& design() const { return design_; }
+
+    // The window: built from the design when loaded, gone when unloaded.
+    bool isLoaded() const { return window_ != nullptr; }
+    QWidget* window() const { return window_; }
+
+    // Loads the window if it is not loaded, then shows it modeless.
+    void Show();
+    // Asks the window to close, as its close button does; true when it went.
+    bool Unload();
+
+    // Window events.
+    void Form_Load();
+    void Form_QueryUnload(bool& cancel, int unloadMode);
+    void Form_Unload();
+
+    void AppExit();
+    void CmdClearLog_Click();
+
+    // The log.
+    void WriteLog(const QString& text, const QString& separator = QString()) override;
+    void LogError(const QString& text) override;
+    void TRACE(const QString& text);
+    void WriteLogHex(const QVariant& value, const QString& separator = QString());
+
+    QWidget* control(const QString& name) const override;
+
+    // Member data; it outlives the window.
+    std::array<std::uint8_t, kMaxRegisters + 1> RegImage{};  // RegImage[k] holds SRk
+    std::array<std::uint8_t, kMaxRegisters + 1> ReadImage{};
+    std::int32_t WriteByteCount = 0;
+    std::int32_t ReadByteCount = 0;
+
+private:
+    class Window;
+
+    void buildWindow();
+    void toggleBit(QPushButton* button, int reg, int bit);
+    void windowClosing(bool& cancel, int unloadMode);
+
+    const PanelDesign& design_;
+    QPointer<QWidget> window_;
+    QPlainTextEdit* txtLog_ = nullptr;
+};
+
+}  // namespace brelgo

@@ -1,0 +1,264 @@
+// The window cycle: start window, one chip panel, start window again; the
+// refusals while the connection is open; the panel's load and log.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "forms.h"
+#include "frm_startup.h"
+#include "lnbapps.h"
+#include "panel_form.h"
+#include "recorded_messages.h"
+#include "shape_indicator.h"
+
+using namespace brelgo;
+
+namespace {
+
+const QColor kLightRed(255, 0, 0);
+
+QAction* menuItem(const char* name)
+{
+    return frmStartup().window()->findChild<QAction*>(QLatin1String(name));
+}
+
+PanelForm& panel(const char* name)
+{
+    return *panelForm(QLatin1String(name));
+}
+
+QString logText(PanelForm& form)
+{
+    return form.window()->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+}
+
+}  // namespace
+
+class TestWindowCycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        UsbOpen = kFalse;
+        frmStartup().Show();
+    }
+
+    void cleanup()
+    {
+        UsbOpen = kFalse;
+        for (const PanelDesign* design : chipPanels())
+            panelForm(QLatin1String(design->formName))->Unload();
+    }
+
+    void startWindowDesign()
+    {
+        QMainWindow* w = frmStartup().window();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kestrane LNB Control Software"));
+        QCOMPARE(w->centralWidget()->size(), QSize(9885 / 15, 3630 / 15));
+        QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Picture1"))->pixmap().isNull());
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Select the Required Controller from the drop down menu under Device Select"));
+
+        const QList<QAction*> bar = w->menuBar()->actions();
+        QCOMPARE(bar.size(), 2);
+        auto* devices = w->findChild<QMenu*>(QStringLiteral("MnuDevSel1"));
+        QCOMPARE(bar[0]->menu(), devices);
+        QCOMPARE(devices->title(), QStringLiteral("Device Select"));
+        QCOMPARE(bar[1]->objectName(), QStringLiteral("mnuAbout"));
+        QCOMPARE(bar[1]->text(), QStringLiteral("About"));
+        QVERIFY(!bar[1]->menu());
+
+        const QStringList names{"mnuQV420", "mnuQV410", "mnuQV440", "mnuQV430", "mnuQV450", "mnuExit"};
+        const QStringList captions{"QV420/20A/26", "QV410/12", "QV440/40B", "QV430/30B", "QV450", "Exit"};
+        QStringList seenNames, seenCaptions;
+        for (QAction* item : devices->actions()) {
+            seenNames << item->objectName();
+            seenCaptions << item->text();
+        }
+        QCOMPARE(seenNames, names);
+        QCOMPARE(seenCaptions, captions);
+    }
+
+    // Each device item opens its own panel and unloads the start window;
+    // closing the panel brings the start window back.
+    void choosingAChip_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("QV420") << "mnuQV420" << "frmqv420";
+        QTest::newRow("QV410") << "mnuQV410" << "frmqv410";
+        QTest::newRow("QV440") << "mnuQV440" << "frmqv440";
+        QTest::newRow("QV430") << "mnuQV430" << "frmqv430";
+        QTest::newRow("QV450") << "mnuQV450" << "frmqv450";
+    }
+
+    void choosingAChip()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, form);
+        test::RecordedMessages boxes;
+        menuItem(qPrintable(item))->trigger();
+
+        PanelForm& chosen = *panelForm(form);
+        QVERIFY(!frmStartup().isLoaded());
+        QVERIFY(chosen.isLoaded() && chosen.window()->isVisible());
+        QCOMPARE(chosen.window()->objectName(), form);
+        QVERIFY(ActivePanel == &chosen);
+
+        QVERIFY(chosen.window()->close());
+        QVERIFY(!chosen.isLoaded());
+        QVERIFY(frmStartup().isLoaded() && frmStartup().window()->isVisible());
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void noChipWhileTheConnectionIsOpen()
+    {
+        test::RecordedMessages boxes;
+        UsbOpen = kTrue;
+        menuItem("mnuQV430")->trigger();
+        QCOMPARE(boxes.texts, QStringList{"Exit and ReStart App to change devices"});
+        QVERIFY(frmStartup().isLoaded() && frmStartup().window()->isVisible());
+        QVERIFY(!panel("frmqv430").isLoaded());
+    }
+
+    void panelRefusesToCloseWhileOpen()
+    {
+        test::RecordedMessages boxes;
+        menuItem("mnuQV440")->trigger();
+        PanelForm& qv440 = panel("frmqv440");
+        QWidget* window = qv440.window();
+
+        UsbOpen = kTrue;
+        QVERIFY(!window->close());
+        QVERIFY(!qv440.Unload());
+        QCOMPARE(boxes.texts, QStringList(2, "Form will not close until USB Connection is closed. Click Close Device"));
+        QVERIFY(qv440.window() == window && window->isVisible());
+        QVERIFY(!frmStartup().isLoaded());
+
+        UsbOpen = kFalse;
+        QVERIFY(qv440.Unload());
+        QVERIFY(frmStartup().isLoaded());
+        QCOMPARE(boxes.texts.size(), 2);
+    }
+
+    // A reload builds a fresh window from the design but keeps the member data.
+    void reloadStartsFresh()
+    {
+        menuItem("mnuQV430")->trigger();
+        PanelForm& qv430 = panel("frmqv430");
+        qv430.window()->findChild<QPushButton*>(QStringLiteral("cmdOLF"))->click();
+        qv430.WriteLog(QStringLiteral("before"), QStringLiteral("\r\n"));
+        qv430.window()->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->setFillColor(Qt::green);
+        qv430.window()->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->setText(QStringLiteral(" 7"));
+        const auto image = qv430.RegImage;
+        QVERIFY(qv430.Unload());
+
+        menuItem("mnuQV430")->trigger();
+        QWidget* w = qv430.window();
+        QCOMPARE(logText(qv430), QString());
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->text(), QStringLiteral("Not Initialized"));
+        QCOMPARE(w->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->fillColor(), kLightRed);
+        QCOMPARE(w->findChild<ShapeIndicator*>(QStringLiteral("ShpHandleStatus"))->fillColor(), kLightRed);
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("cmdOLF"))->text(), QStringLiteral("0"));
+        QCOMPARE(qv430.RegImage, image);
+    }
+
+    void theLastLoadedPanelIsActive()
+    {
+        menuItem("mnuQV410")->trigger();
+        QVERIFY(ActivePanel == &panel("frmqv410"));
+        panel("frmqv410").Unload();
+        menuItem("mnuQV450")->trigger();
+        QVERIFY(ActivePanel == &panel("frmqv450"));
+        QCOMPARE(ColorLightRed, 12.0);
+    }
+
+    void logProcedures()
+    {
+        menuItem("mnuQV420")->trigger();
+        PanelForm& qv420 = panel("frmqv420");
+        auto* log = qv420.window()->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+        QCOMPARE(log->maximumBlockCount(), kLogCapacityLines);
+
+        qv420.WriteLog(QStringLiteral("Writing to pipe &H"));
+        qv420.WriteLog(QStringLiteral("2 ..."), QStringLiteral("\r\n"));
+        qv420.LogError(QStringLiteral("Write Pipe failed"));
+        qv420.TRACE(QStringLiteral("trace"));
+        qv420.WriteLogHex(255, QStringLiteral(" "));
+        qv420.WriteLogHex(QStringLiteral("16"), QStringLiteral(" "));
+        qv420.WriteLogHex(-1, QStringLiteral("\r\n"));
+        qv420.WriteLogHex(QStringLiteral("twelve"));
+        QCOMPARE(logText(qv420), QStringLiteral("Writing to pipe &H2 ...\nWrite Pipe failed\ntrace\n"
+                                                "FF 10 FFFFFFFF\nWriteLogHex error: input num is not a number\n"));
+        QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
+
+        // Another panel's log procedures never reach this box.
+        panel("frmqv430").WriteLog(QStringLiteral("elsewhere"), QStringLiteral("\r\n"));
+        QVERIFY(!logText(qv420).contains(QStringLiteral("elsewhere")));
+
+        auto* clear = qv420.window()->findChild<QPushButton*>(QStringLiteral("CmdClearLog"));
+        QCOMPARE(clear->text(), QStringLiteral("Clear L&og"));
+        clear->click();
+        QCOMPARE(logText(qv420), QString());
+        clear->click();
+        qv420.WriteLog(QStringLiteral("first"), QStringLiteral("\r\n"));
+        QCOMPARE(logText(qv420), QStringLiteral("first\n"));
+    }
+
+    void inertButtonsChangeNothing()
+    {
+        test::RecordedMessages boxes;
+        menuItem("mnuQV410")->trigger();
+        PanelForm& qv410 = panel("frmqv410");
+        const auto image = qv410.RegImage;
+        for (const char* name : {"Command1", "Command4"})
+            qv410.window()->findChild<QPushButton*>(QLatin1String(name))->click();
+        QVERIFY(qv410.isLoaded());
+        QCOMPARE(logText(qv410), QString());
+        QCOMPARE(qv410.RegImage, image);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    // Run inside the event loop, where a window closing can end the run.
+    void switchingChipsKeepsTheRunGoing()
+    {
+        bool stillRunning = false;
+        QTimer::singleShot(0, this, [&] {
+            menuItem("mnuQV430")->trigger();
+            QTimer::singleShot(100, this, [&] {
+                stillRunning = panel("frmqv430").isLoaded();
+                QCoreApplication::exit(0);
+            });
+        });
+        QCoreApplication::exec();
+        QVERIFY(stillRunning);
+    }
+
+    void exitEndsTheRunWhenNoWindowIsLeft()
+    {
+        bool timedOut = false;
+        QTimer::singleShot(0, this, [] { menuItem("mnuExit")->trigger(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(5000);
+        QCoreApplication::exec();
+        QVERIFY(!timedOut);
+        QVERIFY(!frmStartup().isLoaded());
+    }
+};
+
+QTEST_MAIN(TestWindowCycle)
+#include "tst_window_cycle.moc"

@@ -89,6 +89,23 @@ QTimer* timer(QWidget* parent, const QString& name)
     return t;
 }
 
+// A long frame caption is set smaller rather than cut off. The frame's
+// contents keep the window's font.
+void fitCaption(QGroupBox* frame)
+{
+    const QFont contents = frame->font();
+    QFont caption = contents;
+    while (QFontMetrics(caption).horizontalAdvance(frame->title()) + 20 > frame->width() &&
+           caption.pointSizeF() > 6.5) {
+        caption.setPointSizeF(caption.pointSizeF() - 0.25);
+    }
+    if (caption == contents)
+        return;
+    frame->setFont(caption);
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setFont(contents);
+}
+
 // The centres of a row's eight columns, bit 7 at the left.
 struct Columns {
     double first;  // centre of bit 7
@@ -143,7 +160,7 @@ void PanelForm::buildWindow()
     const QPoint sorvaneAt = d.sorvaneBesideTitle
                                  ? QPoint(kMargin + title->sizeHint().width() + 24, 50)
                                  : QPoint(kMargin + kestraneLogo().width() + 12, 8);
-    picture(w, QStringLiteral("Img_Sorvane"), sorvaneLogo(), sorvaneAt);
+    auto* sorvane = picture(w, QStringLiteral("Img_Sorvane"), sorvaneLogo(), sorvaneAt);
 
     // The indicator group.
     QPoint group;
@@ -163,7 +180,10 @@ void PanelForm::buildWindow()
 
     // Upper middle: the two inert buttons and the status line. On the panel
     // whose indicators stand at the top centre they move right of them.
-    const int cluster = d.indicators == IndicatorPlace::TopCentre ? width / 2 + 100 : width * 2 / 5;
+    const int cluster = d.indicators == IndicatorPlace::TopCentre
+                            ? width / 2 + 100
+                            : std::max({width * 2 / 5, sorvane->geometry().right() + 16,
+                                        kMargin + title->sizeHint().width() + 12});
     button(w, QStringLiteral("Command1"), QStringLiteral("Init USB Comm"), {cluster + 132, 4, 104, 24});
     auto* closeExit = button(w, QStringLiteral("Command4"), QStringLiteral("Close USB && Exit"),
                              {cluster, 16, 124, 24});
@@ -172,31 +192,44 @@ void PanelForm::buildWindow()
     status->setFont(arial(8.25));
     status->setEnabled(false);
 
-    // Middle band: the write frame at the left, the read frame at the right.
+    // Middle band: the write frame at the left, the read frame at the right,
+    // each as wide as its rows need, sharing what is left over.
     const int middleTop = d.indicators == IndicatorPlace::LeftColumn ? 156 : 86;
     const int middleHeight = height - kBottomBand - middleTop - 6;
-    const int frameWidth = width / 2 - 12;
-    auto* writeFrame = frame(w, QStringLiteral("Frame3"), latin1(d.writeFrameCaption),
-                             {kMargin, middleTop, frameWidth, middleHeight});
-    auto* readFrame = frame(w, QStringLiteral("Frame4"), latin1(d.readFrameCaption),
-                            {width / 2 + 4, middleTop, frameWidth, middleHeight});
-
-    const int rows = d.registerCount();
-    const int rowHeight = (middleHeight - 22) / rows;
-    const int rowWidth = frameWidth - 12;
-    const int rowFrameHeight = rowHeight - 3;
-    // Header, then the row of buttons or boxes, centred in a tall row.
-    const int contentTop = 14 + std::max(0, (rowFrameHeight - 48) / 2);
     const bool bitLabels = d.headers == HeaderStyle::BitLabels;
     constexpr int kDataSetWidth = 64;
     constexpr int kButtonWidth = 24;
     constexpr int kBoxWidth = 22;
+    constexpr int kRowInset = 6;      // a register frame inside its side's frame
+    constexpr int kFrameGap = 8;
+    const int halfRow = width / 2 - kMargin - kFrameGap / 2 - 2 * kRowInset;
     const RegisterDesign& first = d.registers.front();
     const QFontMetrics metrics(w->font());
-    const Columns writeColumns = bitLabels ? Columns::even(8, rowWidth - 8)
+    const Columns writeColumns = bitLabels ? Columns::even(4, halfRow - 8)
                                            : Columns::under(metrics, latin1(first.writeHeader), 4);
-    const Columns readColumns = bitLabels ? Columns::even(8, rowWidth - kDataSetWidth - 14)
-                                          : Columns::under(metrics, latin1(first.readHeader), 4);
+    Columns readColumns = bitLabels ? Columns::even(4, halfRow - kDataSetWidth - 20)
+                                    : Columns::under(metrics, latin1(first.readHeader), 4);
+    const int writeRowNeed = writeColumns.centre(0) + kButtonWidth / 2 + 8;
+    int readRowNeed = readColumns.centre(0) + kBoxWidth / 2 + 12 + kDataSetWidth + 6;
+    int spare = width - 2 * kMargin - kFrameGap - 4 * kRowInset - writeRowNeed - readRowNeed;
+    if (spare < 0) {
+        // Too narrow for the read header's spacing: close up the boxes.
+        readColumns.pitch += spare / 7.0;
+        readRowNeed += spare;
+        spare = 0;
+    }
+    const int writeFrameWidth = writeRowNeed + 2 * kRowInset + spare / 2;
+    const int readFrameWidth = width - 2 * kMargin - kFrameGap - writeFrameWidth;
+    auto* writeFrame = frame(w, QStringLiteral("Frame3"), latin1(d.writeFrameCaption),
+                             {kMargin, middleTop, writeFrameWidth, middleHeight});
+    auto* readFrame = frame(w, QStringLiteral("Frame4"), latin1(d.readFrameCaption),
+                            {kMargin + writeFrameWidth + kFrameGap, middleTop, readFrameWidth, middleHeight});
+
+    const int rows = d.registerCount();
+    const int rowHeight = (middleHeight - 22) / rows;
+    const int rowFrameHeight = rowHeight - 3;
+    // Header, then the row of buttons or boxes, centred in a tall row.
+    const int contentTop = 14 + std::max(0, (rowFrameHeight - 48) / 2);
 
     for (int r = 0; r < rows; ++r) {
         const RegisterDesign& reg = d.registers[static_cast<std::size_t>(r)];
@@ -205,11 +238,12 @@ void PanelForm::buildWindow()
         const int rowTop = 18 + r * rowHeight;
 
         // Write side: the register's bit buttons under its header.
+        const int writeRowWidth = writeFrameWidth - 2 * kRowInset;
         auto* writeRow = frame(writeFrame, latin1(reg.writeFrame), latin1(reg.writeFrameCaption),
-                               {6, rowTop, rowWidth, rowFrameHeight});
+                               {kRowInset, rowTop, writeRowWidth, rowFrameHeight});
         if (!bitLabels)
             label(writeRow, QStringLiteral("lbl%1W").arg(regName), latin1(reg.writeHeader),
-                  {4, contentTop, rowWidth - 8, 14});
+                  {4, contentTop, writeRowWidth - 8, 14});
         for (int bit = 7; bit >= 0; --bit) {
             const int centre = writeColumns.centre(bit);
             if (bitLabels)
@@ -226,18 +260,20 @@ void PanelForm::buildWindow()
         // the read frame on the two-register panels.
         QWidget* readRow = readFrame;
         int top = rowTop + contentTop;
-        int right = frameWidth;
+        int left = kRowInset;
+        int right = readFrameWidth - kRowInset;
         if (reg.readFrame) {
             readRow = frame(readFrame, latin1(reg.readFrame), latin1(reg.readFrameCaption),
-                            {6, rowTop, rowWidth, rowFrameHeight});
+                            {kRowInset, rowTop, readFrameWidth - 2 * kRowInset, rowFrameHeight});
             top = contentTop;
-            right = rowWidth;
+            left = 0;
+            right = readFrameWidth - 2 * kRowInset;
         }
         if (!bitLabels)
             label(readRow, QStringLiteral("lbl%1R").arg(regName), latin1(reg.readHeader),
-                  {4, top, right - kDataSetWidth - 10, 14});
+                  {left + 4, top, right - left - kDataSetWidth - 14, 14});
         for (int bit = 7; bit >= 0; --bit) {
-            const int centre = readColumns.centre(bit);
+            const int centre = left + readColumns.centre(bit);
             if (bitLabels)
                 label(readRow, QStringLiteral("lbl%1R%2").arg(regName).arg(bit),
                       latin1(reg.readBitLabels[7 - bit]), {centre - 16, top, 36, 14});
@@ -250,9 +286,12 @@ void PanelForm::buildWindow()
     }
     if (d.hasResetRed) {
         button(writeFrame, QStringLiteral("Reset_Red"), QStringLiteral("Reset Red Flags"),
-               {frameWidth - 116, middleHeight - 30, 108, 24})
+               {writeFrameWidth - 116, middleHeight - 30, 108, 24})
             ->hide();
     }
+
+    fitCaption(writeFrame);
+    fitCaption(readFrame);
 
     // Bottom band: the log at the left, the commands to its right.
     const int bottomTop = height - kBottomBand + 4;

@@ -150,15 +150,16 @@ void PanelForm::buildWindow()
 
     // Top band: logos and title at the left.
     picture(w, QStringLiteral("Img_Kestrane"), kestraneLogo(), {kMargin, 6});
-    auto* title = label(w, QStringLiteral("Label1"), latin1(d.title), {kMargin, 54, 360, 28});
+    auto* title = label(w, QStringLiteral("Label1"), latin1(d.title), {kMargin, 54, 0, 28});
     title->setFont([] {
         QFont font(QStringLiteral("Times New Roman"));
         font.setPointSizeF(14.25);
         font.setBold(true);
         return font;
     }());
+    title->resize(title->sizeHint().width(), title->height());
     const QPoint sorvaneAt = d.sorvaneBesideTitle
-                                 ? QPoint(kMargin + title->sizeHint().width() + 24, 50)
+                                 ? QPoint(title->geometry().right() + 24, 50)
                                  : QPoint(kMargin + kestraneLogo().width() + 12, 8);
     auto* sorvane = picture(w, QStringLiteral("Img_Sorvane"), sorvaneLogo(), sorvaneAt);
 
@@ -183,7 +184,7 @@ void PanelForm::buildWindow()
     const int cluster = d.indicators == IndicatorPlace::TopCentre
                             ? width / 2 + 100
                             : std::max({width * 2 / 5, sorvane->geometry().right() + 16,
-                                        kMargin + title->sizeHint().width() + 12});
+                                        title->geometry().right() + 12});
     button(w, QStringLiteral("Command1"), QStringLiteral("Init USB Comm"), {cluster + 132, 4, 104, 24});
     auto* closeExit = button(w, QStringLiteral("Command4"), QStringLiteral("Close USB && Exit"),
                              {cluster, 16, 124, 24});
@@ -320,9 +321,9 @@ void PanelForm::buildWindow()
            {listen, bottomTop + 56, 156, 26})
         ->setEnabled(false);
     auto* device = frame(w, QStringLiteral("fraHandle"), QStringLiteral("Device Handle"),
-                         {listen, bottomTop + 84, 208, 54});
-    button(device, QStringLiteral("cmdOpen"), QStringLiteral("Open  Device"), {8, 20, 92, 26});
-    button(device, QStringLiteral("cmdClose"), QStringLiteral("Close  Device"), {108, 20, 92, 26})
+                         {listen, bottomTop + 84, 208, 50});
+    button(device, QStringLiteral("cmdOpen"), QStringLiteral("Open  Device"), {8, 18, 92, 26});
+    button(device, QStringLiteral("cmdClose"), QStringLiteral("Close  Device"), {108, 18, 92, 26})
         ->setEnabled(false);
 
     // Controls that are in the design but never seen or never act.

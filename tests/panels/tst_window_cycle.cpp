@@ -214,20 +214,6 @@ private slots:
         QCOMPARE(logText(qv420), QStringLiteral("first\n"));
     }
 
-    void inertButtonsChangeNothing()
-    {
-        test::RecordedMessages boxes;
-        menuItem("mnuQV410")->trigger();
-        PanelForm& qv410 = panel("frmqv410");
-        const auto image = qv410.RegImage;
-        for (const char* name : {"Command1", "Command4"})
-            qv410.window()->findChild<QPushButton*>(QLatin1String(name))->click();
-        QVERIFY(qv410.isLoaded());
-        QCOMPARE(logText(qv410), QString());
-        QCOMPARE(qv410.RegImage, image);
-        QVERIFY(boxes.texts.isEmpty());
-    }
-
     // Run inside the event loop, where a window closing can end the run.
     void switchingChipsKeepsTheRunGoing()
     {

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "bridge_board.h"
 #include "kdxsys.h"
 #include "kx_utils.h"
 #include "vb_types.h"
@@ -60,8 +61,8 @@ static_assert(offsetof(EventTable, pUserData) == 3 * sizeof(void*));
 static_assert(sizeof(PipeInfo) == 20);
 
 // The bridge board's USB identifiers.
-inline constexpr std::int16_t kBridgeVendorId = 0x1209;
-inline constexpr std::int16_t kBridgeProductId = 0x4C51;
+inline constexpr std::int16_t kBridgeVendorId = static_cast<std::int16_t>(BRIDGE_VENDOR_ID);
+inline constexpr std::int16_t kBridgeProductId = static_cast<std::int16_t>(BRIDGE_PRODUCT_ID);
 
 extern Bool16 DeviceAttached;     // the kit reported the board and the program holds it
 extern std::int32_t BridgeMode;   // 0, 1 or 2, from the bridge's identify reply

@@ -1,0 +1,17 @@
+// What the core offers the backends and the simulated board's controls.
+#pragma once
+
+#include <string_view>
+
+#include "kx_backend.h"
+
+namespace kx {
+
+// The backend this process runs, chosen on first use.
+const Backend& activeBackend();
+
+// Failure injection: the next call of the named operation returns status.
+void failNext(std::string_view operation, KX_STATUS status);
+void clearFailures();
+
+}  // namespace kx

@@ -1,5 +1,9 @@
 #include "lnbapps.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
+
 namespace brelgo {
 
 Bool16 UsbOpen = kFalse;
@@ -90,6 +94,26 @@ void InitGlobals()
     ColorGray = 8;
     for (int i = 0; i < 36; ++i)
         SetupFileLines[i] = QString::fromLatin1(kLeftoverSetup[i]);
+}
+
+void RedimXferBuf()
+{
+    XferBuf.assign(static_cast<std::size_t>(std::max(XferLength, 0)), 0);
+}
+
+void Yield()
+{
+    QCoreApplication::processEvents();
+}
+
+QString HandleText(std::int32_t handle)
+{
+    return handle < 0 ? QString::number(handle) : QLatin1Char(' ') + QString::number(handle);
+}
+
+QString Hex(std::uint32_t value)
+{
+    return QString::number(value, 16).toUpper();
 }
 
 }  // namespace brelgo

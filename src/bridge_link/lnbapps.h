@@ -106,4 +106,17 @@ extern std::array<QString, 101> SetupFileLines;
 // panel calls it when it loads.
 void InitGlobals();
 
+// Re-dimensions XferBuf to XferLength bytes, fresh and zero-filled.
+void RedimXferBuf();
+
+// Processes pending window messages once: kit callbacks, timer ticks and
+// clicks can run inside.
+void Yield();
+
+// A handle as the panels show it: decimal, a leading blank when not negative.
+QString HandleText(std::int32_t handle);
+
+// A status or pipe number in upper-case hexadecimal without leading zeros.
+QString Hex(std::uint32_t value);
+
 }  // namespace brelgo

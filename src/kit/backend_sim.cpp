@@ -48,7 +48,9 @@ DeviceDescription bridgeDescription()
     for (const std::uint8_t pipe : {BRIDGE_PIPE_CONTROL_OUT, BRIDGE_PIPE_CONTROL_IN, BRIDGE_PIPE_I2C_OUT,
                                     BRIDGE_PIPE_I2C_IN})
         alt.endpoints.push_back({pipe, 2, 64, 0});
-    d.interfaces.push_back({0, {alt}});
+    // A second setting without endpoints, as many boards have for idling.
+    const AltSettingDescription idle{{9, 4, 0, 1, 0, 0xFF, 0, 0, 0}, {}};
+    d.interfaces.push_back({0, {alt, idle}});
     return d;
 }
 
@@ -145,7 +147,7 @@ KX_STATUS setInterface(DeviceId device, std::uint32_t interfaceNum, std::uint32_
     std::lock_guard lock(s.mutex);
     if (!plugged(s, device))
         return KX_STATUS_NO_DEVICE;
-    return interfaceNum == 0 && altSetting == 0 ? KX_SUCCESS : KX_STATUS_REFUSED;
+    return interfaceNum == 0 && altSetting <= 1 ? KX_SUCCESS : KX_STATUS_REFUSED;
 }
 
 KX_STATUS transfer(DeviceId device, std::uint32_t pipe, bool read, std::uint8_t* buffer, std::uint32_t length,

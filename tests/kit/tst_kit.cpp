@@ -197,8 +197,11 @@ private slots:
         QCOMPARE(pipes, (std::vector<uint32_t>{0x01, 0x81, 0x02, 0x82}));
         QCOMPARE(alt->pPipes[3].PipeType, 2u);
 
+        QCOMPARE(KXU_SetInterface(device, 0, 1), KX_SUCCESS);
+        QCOMPARE(record->pActiveInterface->pActiveAltSetting->InterfaceDescriptor[4], uint8_t(0));
         QCOMPARE(KXU_SetInterface(device, 0, 0), KX_SUCCESS);
-        QCOMPARE(KXU_SetInterface(device, 0, 1), KX_STATUS_INVALID_PARAMETER);
+        QCOMPARE(record->pActiveInterface->pActiveAltSetting, alt);
+        QCOMPARE(KXU_SetInterface(device, 0, 2), KX_STATUS_INVALID_PARAMETER);
         QCOMPARE(KXU_SetInterface(device, 1, 0), KX_STATUS_INVALID_PARAMETER);
         QCOMPARE(KXU_GetDeviceInfo(device, nullptr), KX_STATUS_INVALID_PARAMETER);
     }

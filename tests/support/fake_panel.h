@@ -1,9 +1,11 @@
 // A stand-in for a chip panel as the link sees it: a log and a window with
-// the two indicator shapes, reached by name.
+// the controls the link reaches by name.
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include "generic_usb_lib.h"
@@ -22,6 +24,11 @@ public:
         }
         log = new QPlainTextEdit(&window);
         log->setObjectName(QStringLiteral("txtLog"));
+        handle = new QLineEdit(QStringLiteral("Not Initialized"), &window);
+        handle->setObjectName(QStringLiteral("txthDriver"));
+        status = new QPushButton(QStringLiteral("USB Initialized"), &window);
+        status->setObjectName(QStringLiteral("cbNoc"));
+        window.show();
     }
 
     void WriteLog(const QString& text, const QString& separator) override
@@ -30,6 +37,7 @@ public:
     }
     void LogError(const QString& text) override { WriteLog(text, QString::fromLatin1(kCrLf)); }
     QWidget* control(const QString& name) const override { return window.findChild<QWidget*>(name); }
+    bool disconnectPaintsIndicators() const override { return paintsOnDisconnect; }
 
     QColor fill(const char* shape) const
     {
@@ -39,6 +47,9 @@ public:
 
     QWidget window;
     QPlainTextEdit* log;
+    QLineEdit* handle;
+    QPushButton* status;
+    bool paintsOnDisconnect = false;
 };
 
 }  // namespace brelgo::test

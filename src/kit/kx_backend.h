@@ -37,6 +37,11 @@ struct DeviceDescription {
     std::vector<InterfaceDescription> interfaces;
 };
 
+// A backend watches devices in one of two ways. A shared backend (start and
+// stop) has one view of the devices for the whole process, which every kit
+// handle sees. A backend with sessions (openKit and closeKit) keeps a
+// separate view per kit handle, so that two kit handles in one process
+// disturb each other no more than two programs would. Unused entries are null.
 struct Backend {
     const char* name;
     // Called when the first kit handle is created: begin watching and report
@@ -48,15 +53,26 @@ struct Backend {
     KX_STATUS (*transfer)(DeviceId device, std::uint32_t pipe, bool read, std::uint8_t* buffer,
                           std::uint32_t length, std::uint32_t* done, std::uint32_t timeoutMs);
     KX_STATUS (*reset)(DeviceId device);
+    // Called for every new kit handle, without the core's lock: begin a
+    // session and report its devices through deviceArrivedFor (those already
+    // present too when reportPresent). DeviceIds stay unique across sessions.
+    KX_STATUS (*openKit)(KX_HANDLE kit, bool reportPresent) = nullptr;
+    // Called when the kit handle is released: end its session; no report for
+    // it may follow.
+    void (*closeKit)(KX_HANDLE kit) = nullptr;
 };
 
-// The backends; which one runs is chosen once, from KX_UTILS_BACKEND.
+// The backends; which one runs is chosen once, from KX_UTILS_BACKEND:
+// "sim", "none", anything else (or nothing) the libusb backend.
 extern const Backend simBackend;
 extern const Backend noBackend;
+extern const Backend usbBackend;
 
 // A backend reports arrivals and departures from any thread; the core
-// queues the events and the caller's dispatch delivers them.
+// queues the events and the caller's dispatch delivers them. deviceArrived
+// offers a device to every kit handle, deviceArrivedFor to one session's.
 void deviceArrived(DeviceId device, const DeviceDescription& description);
+void deviceArrivedFor(KX_HANDLE kit, DeviceId device, const DeviceDescription& description);
 void deviceLeft(DeviceId device);
 
 }  // namespace kx

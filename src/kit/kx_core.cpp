@@ -71,8 +71,9 @@ State& state()
 const Backend& chooseBackend(State& s)
 {
     if (!s.backend) {
-        const char* name = std::getenv("KX_UTILS_BACKEND");
-        s.backend = name && std::string_view(name) == "sim" ? &simBackend : &noBackend;
+        const char* chosen = std::getenv("KX_UTILS_BACKEND");
+        const std::string_view name = chosen ? chosen : "";
+        s.backend = name == "sim" ? &simBackend : name == "none" ? &noBackend : &usbBackend;
     }
     return *s.backend;
 }
@@ -199,6 +200,8 @@ const KxPipeInfo* activePipe(const DeviceEntry& e, std::uint32_t pipe)
     return nullptr;
 }
 
+KX_STATUS uninit(KX_HANDLE hDriver);
+
 KX_STATUS init(KX_HANDLE* phDriver, const KxDeviceMatch* matchTable, std::uint32_t count,
                const KxEventTable* events, std::uint32_t options, std::uint32_t window,
                std::string_view operation)
@@ -219,7 +222,7 @@ KX_STATUS init(KX_HANDLE* phDriver, const KxDeviceMatch* matchTable, std::uint32
         start = !s.started;
         s.started = true;
     }
-    if (start) {
+    if (start && backend->start) {
         if (const KX_STATUS status = backend->start(); status != KX_SUCCESS) {
             std::lock_guard lock(s.mutex);
             s.started = false;
@@ -227,19 +230,30 @@ KX_STATUS init(KX_HANDLE* phDriver, const KxDeviceMatch* matchTable, std::uint32
         }
     }
 
-    std::lock_guard lock(s.mutex);
-    const KX_HANDLE handle = s.nextHandle++;
-    Context& c = s.contexts[handle];
-    c.matches.assign(matchTable, matchTable + count);
-    if (events)
-        c.events = *events;
-    c.window = window;
-    if (options & 1) {
-        for (const auto& [device, description] : s.present) {
-            if (matches(description, c))
-                offer(s, handle, device, description);
+    KX_HANDLE handle;
+    {
+        std::lock_guard lock(s.mutex);
+        handle = s.nextHandle++;
+        Context& c = s.contexts[handle];
+        c.matches.assign(matchTable, matchTable + count);
+        if (events)
+            c.events = *events;
+        c.window = window;
+        if ((options & 1) && !backend->openKit) {
+            for (const auto& [device, description] : s.present) {
+                if (matches(description, c))
+                    offer(s, handle, device, description);
+            }
+            signalEvents(s);
         }
-        signalEvents(s);
+    }
+    // The context exists first: the session reports its devices to it
+    // while it opens.
+    if (backend->openKit) {
+        if (const KX_STATUS status = backend->openKit(handle, (options & 1) != 0); status != KX_SUCCESS) {
+            uninit(handle);
+            return status;
+        }
     }
     *phDriver = handle;
     return KX_SUCCESS;
@@ -248,6 +262,7 @@ KX_STATUS init(KX_HANDLE* phDriver, const KxDeviceMatch* matchTable, std::uint32
 KX_STATUS uninit(KX_HANDLE hDriver)
 {
     State& s = state();
+    const Backend* backend;
     const Backend* stop = nullptr;
     {
         std::lock_guard lock(s.mutex);
@@ -255,12 +270,16 @@ KX_STATUS uninit(KX_HANDLE hDriver)
             return KX_STATUS_INVALID_HANDLE;
         std::erase_if(s.devices, [&](const auto& d) { return d.second->driver == hDriver; });
         std::erase_if(s.events, [&](const Event& e) { return !s.devices.contains(e.device); });
+        backend = s.backend;
         if (s.contexts.empty() && s.started)
             stop = s.backend;
     }
     // Outside the lock: a backend's thread may be reporting a device just now.
+    if (backend->closeKit)
+        backend->closeKit(hDriver);
     if (stop) {
-        stop->stop();
+        if (stop->stop)
+            stop->stop();
         std::lock_guard lock(s.mutex);
         s.started = false;
         s.present.clear();
@@ -279,6 +298,17 @@ void deviceArrived(DeviceId device, const DeviceDescription& description)
         if (matches(description, context))
             offer(s, handle, device, description);
     }
+    signalEvents(s);
+}
+
+void deviceArrivedFor(KX_HANDLE kit, DeviceId device, const DeviceDescription& description)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const auto context = s.contexts.find(kit);
+    if (context == s.contexts.end() || !matches(description, context->second))
+        return;  // a session's report racing its release, or a device nobody asked for
+    offer(s, kit, device, description);
     signalEvents(s);
 }
 

@@ -147,3 +147,32 @@ QIcon appIcon()
 }
 
 }  // namespace brelgo
+
+namespace brelgo {
+namespace {
+
+// The falcon's wing over a dish's arc, on a rounded tile.
+void paintAboutLogo(QPainter& p, const QRectF& r)
+{
+    p.fillRect(r, Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNavy);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.width() * 0.18, r.height() * 0.18);
+    p.setPen(QPen(kAmber, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.45, r.width() * 0.76,
+                     r.height() * 0.7),
+              20 * 16, 140 * 16);
+    drawWing(p, r.adjusted(r.width() * 0.2, r.height() * 0.16, -r.width() * 0.16, -r.height() * 0.4),
+             Qt::white);
+}
+
+}  // namespace
+
+QPixmap aboutLogo()
+{
+    static const QPixmap logo = drawn(QSize(48, 48), paintAboutLogo);
+    return logo;
+}
+
+}  // namespace brelgo

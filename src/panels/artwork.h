@@ -10,5 +10,6 @@ QPixmap kestraneLogo();     // the maker's logo
 QPixmap sorvaneLogo();      // the product-family logo
 QPixmap startupPicture();   // the start window's picture
 QIcon appIcon();
+QPixmap aboutLogo();       // the about box's logo
 
 }  // namespace brelgo

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "frm_about2.h"
 #include "frm_startup.h"
 #include "panel_design.h"
 #include "panel_form.h"
@@ -13,6 +14,12 @@ namespace brelgo {
 FrmStartup& frmStartup()
 {
     static FrmStartup* instance = new FrmStartup;
+    return *instance;
+}
+
+FrmAbout2& frmAbout2()
+{
+    static FrmAbout2* instance = new FrmAbout2;
     return *instance;
 }
 

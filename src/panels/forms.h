@@ -6,10 +6,12 @@
 
 namespace brelgo {
 
+class FrmAbout2;
 class FrmStartup;
 class PanelForm;
 
 FrmStartup& frmStartup();
+FrmAbout2& frmAbout2();
 
 // The chip panel of that window class ("frmqv430"); nullptr for an unknown name.
 PanelForm* panelForm(const QString& formName);

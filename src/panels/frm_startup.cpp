@@ -7,6 +7,7 @@
 
 #include "artwork.h"
 #include "forms.h"
+#include "frm_about2.h"
 #include "kdxsys.h"
 #include "message_box.h"
 #include "panel_design.h"
@@ -83,7 +84,10 @@ void FrmStartup::mnuExit_Click()
     Unload();
 }
 
-void FrmStartup::mnuAbout_Click() {}
+void FrmStartup::mnuAbout_Click()
+{
+    frmAbout2().Show();
+}
 
 void FrmStartup::buildWindow()
 {

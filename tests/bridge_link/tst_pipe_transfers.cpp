@@ -20,7 +20,7 @@ using namespace brelgo;
 namespace {
 
 // Takes the simulated board as an open would, without the open's own steps.
-void attachBoard()
+[[nodiscard]] bool attachBoard()
 {
     FillEventTable(UsbEvents, DeviceAttach, DeviceDetach);
     UsbEvents.pUserData = &AttachCtx;
@@ -28,6 +28,7 @@ void attachBoard()
     kdxsys::KXU_InitWnd(&hDriver, &UsbMatch, 1, &UsbEvents, 1, 0);
     for (int i = 0; i < 10 && !DeviceAttached; ++i)
         Yield();
+    return DeviceAttached;
 }
 
 void frame(std::uint32_t pipe, std::vector<std::uint8_t> bytes)
@@ -88,7 +89,7 @@ private slots:
         test::SimBench bench("qv430");
         test::FakePanel panel;
         test::RecordedMessages boxes;
-        attachBoard();
+        QVERIFY(attachBoard());
         frame(2, {0x08, 0x10, 0x02, 0x20, 0x4C, 0x60, 0x82, 0xA0, 0xCC, 0xE0});
         WritePipe(panel);
         frame(2, {0x08, 0x11, 0x00});
@@ -109,7 +110,8 @@ private slots:
     {
         test::SimBench bench;
         test::FakePanel panel;
-        attachBoard();
+        test::RecordedMessages boxes;
+        QVERIFY(attachBoard());
         frame(2, {0x04, 0x01, 0x00});
         WritePipe(panel);
         KXSIM_SetReplyLength(2);
@@ -126,7 +128,8 @@ private slots:
     {
         test::SimBench bench;
         test::FakePanel panel;
-        attachBoard();
+        test::RecordedMessages boxes;
+        QVERIFY(attachBoard());
         frame(2, {});
         WritePipe(panel);
         QCOMPARE(LastStatus, 0u);
@@ -163,7 +166,7 @@ private slots:
         test::SimBench bench;
         test::FakePanel panel;
         test::RecordedMessages boxes;
-        attachBoard();
+        QVERIFY(attachBoard());
         KXSIM_FailNext("KXU_Transfer", status);
         read ? replyBuffer(0x82, 5) : frame(2, {0x04, 0x01, 0x00});
         read ? ReadPipe(panel) : WritePipe(panel);
@@ -179,7 +182,7 @@ private slots:
         test::SimBench bench;
         test::FakePanel panel;
         test::RecordedMessages boxes;
-        attachBoard();
+        QVERIFY(attachBoard());
         KXSIM_FailNext("KXU_GetDeviceInfo", KX_STATUS_NO_DEVICE);
         frame(2, {0x04, 0x01, 0x00});
         WritePipe(panel);
@@ -198,7 +201,8 @@ private slots:
     {
         test::SimBench bench;
         test::FakePanel panel;
-        attachBoard();
+        test::RecordedMessages boxes;
+        QVERIFY(attachBoard());
         QCOMPARE(kdxsys::KXU_SetInterface(AttachCtx.DeviceHandle, 0, 1), KX_SUCCESS);
         const auto pipesBefore = Pipes.size();
         XferDone = 77;
@@ -219,7 +223,8 @@ private slots:
     {
         test::SimBench bench;
         test::FakePanel panel;
-        attachBoard();
+        test::RecordedMessages boxes;
+        QVERIFY(attachBoard());
         QObject context;
         bool clicked = false;
         QTimer::singleShot(0, &context, [&] {
@@ -276,7 +281,7 @@ private slots:
         test::SimBench bench;
         test::FakePanel panel;
         test::RecordedMessages boxes;
-        attachBoard();
+        QVERIFY(attachBoard());
         if (byte5 == -2)
             KXSIM_DropNextReply();
         else

@@ -46,7 +46,6 @@ private slots:
     void init()
     {
         panel = new test::FakePanel;
-        ActivePanel = panel;
         InitGlobals();
         DeviceAttached = kFalse;
         AttachCtx = AttachContext{};
@@ -60,7 +59,6 @@ private slots:
     {
         kdxsys::KXU_UninitWnd(hDriver);
         yields(2);
-        ActivePanel = nullptr;
         delete panel;
     }
 

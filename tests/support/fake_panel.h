@@ -10,6 +10,7 @@
 
 #include "generic_usb_lib.h"
 #include "link_host.h"
+#include "lnbapps.h"
 #include "vb_types.h"
 
 namespace brelgo::test {
@@ -29,7 +30,18 @@ public:
         status = new QPushButton(QStringLiteral("USB Initialized"), &window);
         status->setObjectName(QStringLiteral("cbNoc"));
         window.show();
+        // Loaded last, so the kit's callbacks paint this one.
+        ActivePanel = this;
     }
+
+    ~FakePanel()
+    {
+        if (ActivePanel == this)
+            ActivePanel = nullptr;
+    }
+
+    FakePanel(const FakePanel&) = delete;
+    FakePanel& operator=(const FakePanel&) = delete;
 
     void WriteLog(const QString& text, const QString& separator) override
     {

@@ -248,6 +248,16 @@ int KXSIM_GetRegister(int reg)
     });
 }
 
+int KXSIM_SetRegister(int reg, unsigned value)
+{
+    return control([&](Sim& s) {
+        if (!s.board || reg < 1 || reg > s.board->chip().registers)
+            return -1;
+        s.board->setRegisterValue(reg, static_cast<std::uint8_t>(value));
+        return 0;
+    });
+}
+
 int KXSIM_FailNext(const char* operation, KX_STATUS status)
 {
     return control([&](Sim&) {

@@ -50,6 +50,7 @@ public:
 
     void setStatusBits(int reg, std::uint8_t mask, bool on);
     std::uint8_t registerValue(int reg) const { return registers_.at(static_cast<std::size_t>(reg - 1)); }
+    void setRegisterValue(int reg, std::uint8_t value) { registers_.at(static_cast<std::size_t>(reg - 1)) = value; }
 
 private:
     void i2cFrame(std::span<const std::uint8_t> frame);

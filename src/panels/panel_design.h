@@ -62,6 +62,18 @@ struct ToolTip {
     const char* text;
 };
 
+// A bit button's caption that Open sets, once the defaults are written.
+struct CaptionReset {
+    const char* button;
+    const char* caption;
+};
+
+// A bit button that the open arrangement switches, and to which state.
+struct EnableEntry {
+    const char* button;
+    bool enabled;
+};
+
 struct PanelDesign {
     const char* formName;              // "frmqv430": window class and objectName
     const char* menuItem;              // start window menu item: "mnuQV430"
@@ -82,6 +94,20 @@ struct PanelDesign {
     bool hasLabel10;                   // an empty label
     std::span<const RegisterDesign> registers;
     std::span<const ToolTip> toolTips;  // bit buttons with a tool tip
+
+    // I2C: the chip's 8-bit address byte for writing (reading sets bit 0),
+    // and whether the read-back lowers XferLength by one before it tests
+    // reply byte 0 against it (so it accepts n instead of n + 1).
+    std::uint8_t writeAddress;
+    bool lowersXferLength;
+
+    // Open and close.
+    std::array<std::uint8_t, kMaxRegisters> defaults;  // RegImage after Open, SR1 first
+    std::span<const CaptionReset> openCaptions;        // in the order Open sets them
+    bool openShowsAttachState;        // Open itself shows the handle and paints the indicators
+    bool disconnectPaintsIndicators;  // closing the connection paints both indicators
+    std::span<const EnableEntry> openList;
+    std::span<const char* const> closeList;  // all disabled
 
     int registerCount() const { return static_cast<int>(registers.size()); }
 };

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "classic_palette.h"
+#include "exchange_guard.h"
 #include "forms.h"
 #include "frm_startup.h"
 #include "generic_usb_lib.h"
@@ -49,6 +51,8 @@ void PanelForm::Show()
     if (!window_) {
         window_ = new Window(*this);
         buildWindow();
+        bindControls();
+        connectHandlers();
         Form_Load();
         if (design_.centred) {
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -78,7 +82,7 @@ void PanelForm::windowClosing(bool& cancel, int unloadMode)
     // From here on the panel counts as unloaded; the widget itself goes
     // once the close is through.
     window_ = nullptr;
-    txtLog_ = nullptr;
+    bound_ = Bound{};
     Form_Unload();
 }
 
@@ -113,15 +117,17 @@ void PanelForm::AppExit()
 
 void PanelForm::CmdClearLog_Click()
 {
-    txtLog_->clear();
-    txtLog_->repaint();
+    if (!bound_.txtLog)
+        return;
+    bound_.txtLog->clear();
+    bound_.txtLog->repaint();
 }
 
 void PanelForm::WriteLog(const QString& text, const QString& separator)
 {
     // A line for a window that is not loaded has nowhere to go.
-    if (txtLog_)
-        AppendText(txtLog_, text, separator, false);
+    if (bound_.txtLog)
+        AppendText(bound_.txtLog, text, separator, false);
 }
 
 void PanelForm::LogError(const QString& text)
@@ -162,6 +168,99 @@ void PanelForm::toggleBit(QPushButton* button, int reg, int bit)
         RegImage[reg] |= setMask;
     else
         RegImage[reg] &= static_cast<std::uint8_t>(~setMask);
+}
+
+}  // namespace brelgo
+
+namespace brelgo {
+
+template <typename Widget>
+Widget* PanelForm::find(const char* name) const
+{
+    return window_ ? window_->findChild<Widget*>(QLatin1String(name)) : nullptr;
+}
+
+// The setters below find their control afresh: a yield can unload the panel
+// under a running procedure, which then goes on without its window.
+void PanelForm::setText(const char* name, const QString& text) const
+{
+    if (QWidget* c = find(name))
+        c->setProperty("text", text);
+}
+
+void PanelForm::setEnabled(const char* name, bool enabled) const
+{
+    if (QWidget* c = find(name))
+        c->setEnabled(enabled);
+}
+
+void PanelForm::paint(const char* shape, double colour) const
+{
+    if (auto* s = find<ShapeIndicator>(shape))
+        s->setFillColor(QBColor(static_cast<std::int16_t>(colour)));
+}
+
+void PanelForm::setTimer(const char* name, bool running) const
+{
+    if (auto* t = find<QTimer>(name)) {
+        if (running)
+            t->start();
+        else
+            t->stop();
+    }
+}
+
+std::uint32_t PanelForm::windowValue() const
+{
+    return window_ ? static_cast<std::uint32_t>(window_->winId()) : 0;
+}
+
+void PanelForm::bindControls()
+{
+    bound_ = Bound{};
+    bound_.txtLog = find<QPlainTextEdit>("txtLog");
+    for (int k = 1; k <= design_.registerCount(); ++k) {
+        const RegisterDesign& reg = design_.registers[static_cast<std::size_t>(k - 1)];
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((reg.decoded >> bit) & 1)
+                bound_.bitBoxes[k][bit] = find<QLineEdit>(reg.box(bit));
+        }
+        bound_.byteBoxes[k] = find<QLineEdit>(reg.byteBox);
+    }
+    for (const EnableEntry& e : design_.openList)
+        bound_.openList.emplace_back(find<QPushButton>(e.button), e.enabled);
+    for (const char* name : design_.closeList)
+        bound_.closeList.push_back(find<QPushButton>(name));
+    for (const char* name : {"cmdClose", "cmdConfigIo", "cmdWriteIo", "cmdReadIo", "cmdWriteI2C", "cmdReadI2C"})
+        bound_.commonButtons.push_back(find<QPushButton>(name));
+}
+
+void PanelForm::connectHandlers()
+{
+    const auto onClick = [this](const char* name, void (PanelForm::*handler)()) {
+        connect(find<QPushButton>(name), &QPushButton::clicked, this, handler);
+    };
+    // Clicks that build frames or close the connection wait for an exchange
+    // in progress to end; see exchange_guard.h.
+    const auto onGuardedClick = [this](const char* name, void (PanelForm::*handler)()) {
+        const QString key = QLatin1String(name);
+        connect(find<QPushButton>(name), &QPushButton::clicked, this,
+                [this, key, handler] { RunWhenExchangeEnds(this, key, [this, handler] { (this->*handler)(); }); });
+    };
+    onClick("CmdClearLog", &PanelForm::CmdClearLog_Click);
+    onGuardedClick("cmdOpen", &PanelForm::cmdOpen_Click);
+    onGuardedClick("cmdClose", &PanelForm::cmdClose_Click);
+    onGuardedClick("cmdWriteI2C", &PanelForm::cmdWriteI2c_Click);
+    onGuardedClick("cmdReadI2C", &PanelForm::cmdReadI2c_Click);
+    onClick("cmdListen", &PanelForm::cmdListen_Click);
+    onClick("cmdStopListen", &PanelForm::cmdStopListen_Click);
+    connect(find<QTimer>("tmrUSBcheck"), &QTimer::timeout, this, &PanelForm::tmrUSBcheck_Timer);
+    // A tick that finds an exchange still running, or its message box still
+    // open, is skipped rather than stacked.
+    connect(find<QTimer>("tmrDetect"), &QTimer::timeout, this, [this] {
+        if (!ExchangeInProgress())
+            tmrDetect_Timer();
+    });
 }
 
 }  // namespace brelgo

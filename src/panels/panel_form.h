@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include "link_host.h"
 #include "panel_design.h"
 
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -47,6 +50,22 @@ public:
     void AppExit();
     void CmdClearLog_Click();
 
+    // Opening and closing the connection.
+    void cmdOpen_Click();
+    void cmdClose_Click();
+    void EnableRegisterButtons(bool on);
+
+    // Writing the registers and reading them back.
+    void cmdWriteI2c_Click();
+    void cmdReadI2c_Click();
+
+    // Polling and the indicators.
+    void tmrUSBcheck_Timer();
+    void tmrDetect_Timer();
+    void CheckDevice();
+    void cmdListen_Click();
+    void cmdStopListen_Click();
+
     // The log.
     void WriteLog(const QString& text, const QString& separator = QString()) override;
     void LogError(const QString& text) override;
@@ -54,6 +73,8 @@ public:
     void WriteLogHex(const QVariant& value, const QString& separator = QString());
 
     QWidget* control(const QString& name) const override;
+    std::uint32_t windowValue() const override;
+    bool disconnectPaintsIndicators() const override { return design_.disconnectPaintsIndicators; }
 
     // Member data; it outlives the window.
     std::array<std::uint8_t, kMaxRegisters + 1> RegImage{};  // RegImage[k] holds SRk
@@ -64,13 +85,34 @@ public:
 private:
     class Window;
 
+    // The controls that the hot paths write, found once per load.
+    struct Bound {
+        QPlainTextEdit* txtLog = nullptr;
+        std::array<std::array<QLineEdit*, 8>, kMaxRegisters + 1> bitBoxes{};  // [k][bit]; null: not decoded
+        std::array<QLineEdit*, kMaxRegisters + 1> byteBoxes{};
+        std::vector<std::pair<QPushButton*, bool>> openList;
+        std::vector<QPushButton*> closeList;
+        std::vector<QPushButton*> commonButtons;  // cmdClose ... cmdReadI2C, switched together
+    };
+
     void buildWindow();
+    void bindControls();
+    void connectHandlers();
     void toggleBit(QPushButton* button, int reg, int bit);
     void windowClosing(bool& cancel, int unloadMode);
+    void decodeReply();
+    void showAttachState(const QString& detachedText);
+
+    template <typename Widget = QWidget>
+    Widget* find(const char* name) const;
+    void setText(const char* name, const QString& text) const;
+    void setEnabled(const char* name, bool enabled) const;
+    void paint(const char* shape, double colour) const;
+    void setTimer(const char* name, bool running) const;
 
     const PanelDesign& design_;
     QPointer<QWidget> window_;
-    QPlainTextEdit* txtLog_ = nullptr;
+    Bound bound_;
 };
 
 }  // namespace brelgo

@@ -299,17 +299,14 @@ void PanelForm::buildWindow()
     const int logWidth = width / 2;
     label(w, QStringLiteral("lblLog"), QStringLiteral("Log:"), {kMargin, bottomTop, 80, 22})
         ->setFont(arial(12, true));
-    txtLog_ = add<QPlainTextEdit>(w, QStringLiteral("txtLog"),
-                                  {kMargin, bottomTop + 24, logWidth, kBottomBand - 34});
-    txtLog_->setReadOnly(true);
-    txtLog_->setUndoRedoEnabled(false);
-    txtLog_->setMaximumBlockCount(kLogCapacityLines);
-    txtLog_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* log = add<QPlainTextEdit>(w, QStringLiteral("txtLog"), {kMargin, bottomTop + 24, logWidth, kBottomBand - 34});
+    log->setReadOnly(true);
+    log->setUndoRedoEnabled(false);
+    log->setMaximumBlockCount(kLogCapacityLines);
+    log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     const int commands = kMargin + logWidth + 12;
-    auto* clearLog = button(w, QStringLiteral("CmdClearLog"), QStringLiteral("Clear L&og"),
-                            {commands, bottomTop + 24, 104, 26});
-    connect(clearLog, &QPushButton::clicked, this, &PanelForm::CmdClearLog_Click);
+    button(w, QStringLiteral("CmdClearLog"), QStringLiteral("Clear L&og"), {commands, bottomTop + 24, 104, 26});
     button(w, QStringLiteral("cmdWriteI2C"), QStringLiteral("Write I2C"), {commands, bottomTop + 56, 104, 26})
         ->setEnabled(false);
     button(w, QStringLiteral("cmdReadI2C"), QStringLiteral("Read I2C"), {commands, bottomTop + 86, 104, 26});

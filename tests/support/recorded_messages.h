@@ -1,7 +1,11 @@
 // Records message box texts instead of showing boxes, for as long as it lives.
 #pragma once
 
+#include <algorithm>
+
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 #include "message_box.h"
 
@@ -9,16 +13,32 @@ namespace brelgo::test {
 
 class RecordedMessages final : public MessageBoxes {
 public:
-    RecordedMessages() : previous_(setMessageBoxes(this)) {}
+    // holdMs > 0: each box stays "open" that long, processing events as a
+    // real modal box does, so that timer ticks can arrive while it waits.
+    explicit RecordedMessages(int holdMs = 0) : holdMs_(holdMs), previous_(setMessageBoxes(this)) {}
     ~RecordedMessages() override { setMessageBoxes(previous_); }
     RecordedMessages(const RecordedMessages&) = delete;
     RecordedMessages& operator=(const RecordedMessages&) = delete;
 
-    void ok(const QString& text) override { texts << text; }
+    void ok(const QString& text) override
+    {
+        texts << text;
+        if (holdMs_ <= 0)
+            return;
+        ++open_;
+        mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
+        QEventLoop wait;
+        QTimer::singleShot(holdMs_, &wait, &QEventLoop::quit);
+        wait.exec();
+        --open_;
+    }
 
     QStringList texts;
+    int mostOpenAtOnce = 0;
 
 private:
+    int holdMs_;
+    int open_ = 0;
     MessageBoxes* previous_;
 };
 

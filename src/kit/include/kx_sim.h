@@ -22,8 +22,10 @@ KX_API int KXSIM_Unplug(void);
 /* Sets (on != 0) or clears the chip's own status bits in register reg (1-based). */
 KX_API int KXSIM_SetStatusBits(int reg, unsigned mask, int on);
 
-/* The register's content as the chip holds it, or -1. */
+/* The register's content as the chip holds it, or -1; sets it whole, fault
+   bits included, as if the chip had come to hold that value. */
 KX_API int KXSIM_GetRegister(int reg);
+KX_API int KXSIM_SetRegister(int reg, unsigned value);
 
 /* The next call of the named kit operation ("KXU_InitWnd", "KXU_Transfer",
    ...) does nothing and returns status. */

@@ -50,6 +50,41 @@ constexpr RegisterDesign kRegisters[] = {
     },
 };
 
+
+// Open sets these captions after writing the defaults.
+constexpr CaptionReset kOpenCaptions[] = {
+    {"cmdDCL", "0"},
+    {"cmdISEL1", "0"},
+    {"cmdENT1", "0"},
+    {"cmdLLC1", "0"},
+    {"cmdVSEL1", "0"},
+    {"cmdEN1", "1"},
+    {"cmdISEL2", "1"},
+    {"cmdENT2", "0"},
+    {"cmdLLC2", "1"},
+    {"cmdVSEL2", "1"},
+    {"cmdEN2", "1"},
+};
+
+constexpr EnableEntry kOpenList[] = {
+    {"cmdDCL", true},
+    {"cmdISEL1", true},
+    {"cmdENT1", true},
+    {"cmdLLC1", true},
+    {"cmdVSEL1", true},
+    {"cmdEN1", true},
+    {"cmdISEL2", true},
+    {"cmdENT2", true},
+    {"cmdLLC2", true},
+    {"cmdVSEL2", true},
+    {"cmdEN2", true},
+};
+
+constexpr const char* kCloseList[] = {
+    "cmdDCL", "cmdISEL1", "cmdENT1", "cmdLLC1", "cmdVSEL1", "cmdEN1", "cmdISEL2", "cmdENT2",
+    "cmdLLC2", "cmdVSEL2", "cmdEN2",
+};
+
 }  // namespace
 
 extern const PanelDesign frmqv410Design;
@@ -73,6 +108,14 @@ const PanelDesign frmqv410Design = {
     .hasLabel10 = false,
     .registers = kRegisters,
     .toolTips = {},
+    .writeAddress = 0x10,
+    .lowersXferLength = false,
+    .defaults = {0x02, 0xDC},
+    .openCaptions = kOpenCaptions,
+    .openShowsAttachState = true,
+    .disconnectPaintsIndicators = false,
+    .openList = kOpenList,
+    .closeList = kCloseList,
 };
 
 }  // namespace brelgo

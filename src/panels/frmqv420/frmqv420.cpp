@@ -50,6 +50,41 @@ constexpr RegisterDesign kRegisters[] = {
     },
 };
 
+
+// Open sets these captions after writing the defaults.
+constexpr CaptionReset kOpenCaptions[] = {
+    {"cmdDCL", "0"},
+    {"cmdISEL1", "0"},
+    {"cmdENT1", "0"},
+    {"cmdLLC1", "0"},
+    {"cmdVSEL1", "0"},
+    {"cmdEN1", "1"},
+    {"cmdISEL2", "1"},
+    {"cmdENT2", "0"},
+    {"cmdLLC2", "0"},
+    {"cmdVSEL2", "0"},
+    {"cmdEN2", "0"},
+};
+
+constexpr EnableEntry kOpenList[] = {
+    {"cmdDCL", true},
+    {"cmdISEL1", true},
+    {"cmdENT1", true},
+    {"cmdLLC1", true},
+    {"cmdVSEL1", true},
+    {"cmdEN1", true},
+    {"cmdISEL2", false},
+    {"cmdENT2", false},
+    {"cmdLLC2", false},
+    {"cmdVSEL2", false},
+    {"cmdEN2", false},
+};
+
+constexpr const char* kCloseList[] = {
+    "cmdDCL", "cmdISEL1", "cmdENT1", "cmdLLC1", "cmdVSEL1", "cmdEN1", "cmdISEL2", "cmdENT2",
+    "cmdLLC2", "cmdVSEL2", "cmdEN2",
+};
+
 }  // namespace
 
 extern const PanelDesign frmqv420Design;
@@ -73,6 +108,14 @@ const PanelDesign frmqv420Design = {
     .hasLabel10 = false,
     .registers = kRegisters,
     .toolTips = {},
+    .writeAddress = 0x10,
+    .lowersXferLength = false,
+    .defaults = {0x02, 0xC0},
+    .openCaptions = kOpenCaptions,
+    .openShowsAttachState = true,
+    .disconnectPaintsIndicators = false,
+    .openList = kOpenList,
+    .closeList = kCloseList,
 };
 
 }  // namespace brelgo

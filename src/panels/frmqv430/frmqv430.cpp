@@ -171,6 +171,73 @@ constexpr RegisterDesign kRegisters[] = {
     },
 };
 
+
+// Open sets these captions after writing the defaults. OLF shows its bit in
+// the default image, as every other caption set here does.
+constexpr CaptionReset kOpenCaptions[] = {
+    {"cmdOTF", "0"},
+    {"cmdCABF", "0"},
+    {"cmdOUVF", "0"},
+    {"cmdOLF", "1"},
+    {"cmdENT", "0"},
+    {"cmdMSEL", "0"},
+    {"cmdTTH", "0"},
+    {"cmdDCL", "0"},
+    {"cmdVSPEN", "1"},
+    {"cmdISELL", "0"},
+    {"cmdISELH", "0"},
+    {"cmdISELR", "1"},
+    {"cmdEN", "0"},
+    {"cmdVBOT", "0"},
+    {"cmdVTOP", "0"},
+    {"cmdOTF2", "0"},
+    {"cmdCABF2", "0"},
+    {"cmdOUVF2", "0"},
+    {"cmdOLF2", "1"},
+    {"cmdENT2", "0"},
+    {"cmdMSEL2", "0"},
+    {"cmdTTH2", "0"},
+    {"cmdDCL2", "0"},
+    {"cmdVSPEN2", "1"},
+    {"cmdISELL2", "0"},
+    {"cmdISELH2", "0"},
+    {"cmdISELR2", "1"},
+    {"cmdEN2", "0"},
+    {"cmdVBOT2", "0"},
+    {"cmdVTOP2", "0"},
+};
+
+constexpr EnableEntry kOpenList[] = {
+    {"cmdDCL", true},
+    {"cmdENT", true},
+    {"cmdMSEL", true},
+    {"cmdTTH", true},
+    {"cmdISELL", true},
+    {"cmdISELH", true},
+    {"cmdVSPEN", true},
+    {"cmdVBOT", true},
+    {"cmdVTOP", true},
+    {"cmdEN", true},
+    {"cmdDCL2", true},
+    {"cmdENT2", true},
+    {"cmdMSEL2", true},
+    {"cmdTTH2", true},
+    {"cmdISELL2", true},
+    {"cmdISELH2", true},
+    {"cmdVSPEN2", true},
+    {"cmdVBOT2", true},
+    {"cmdVTOP2", true},
+    {"cmdEN2", true},
+};
+
+constexpr const char* kCloseList[] = {
+    "cmdDCL", "CmdSR1L", "cmdOTF", "cmdCABF", "cmdOUVF", "cmdOLF", "cmdSR2M", "cmdSR2L", "cmdENT",
+    "cmdMSEL", "cmdTTH", "cmdISELL", "cmdISELH", "cmdVSPEN", "cmdSR1M", "cmdVBOT", "cmdVTOP",
+    "cmdEN", "cmdDCL2", "cmdSR5L", "cmdOTF2", "cmdCABF2", "cmdOUVF2", "cmdOLF2", "cmdSR6M",
+    "cmdSR6L", "cmdENT2", "cmdMSEL2", "cmdTTH2", "cmdISELL2", "cmdISELH2", "cmdVSPEN2", "cmdSR5M",
+    "cmdVBOT2", "cmdVTOP2", "cmdEN2",
+};
+
 }  // namespace
 
 extern const PanelDesign frmqv430Design;
@@ -194,6 +261,14 @@ const PanelDesign frmqv430Design = {
     .hasLabel10 = false,
     .registers = kRegisters,
     .toolTips = {},
+    .writeAddress = 0x10,
+    .lowersXferLength = true,
+    .defaults = {0x02, 0x20, 0x4C, 0x60, 0x02, 0x20, 0x4C, 0x60},
+    .openCaptions = kOpenCaptions,
+    .openShowsAttachState = true,
+    .disconnectPaintsIndicators = false,
+    .openList = kOpenList,
+    .closeList = kCloseList,
 };
 
 }  // namespace brelgo

@@ -94,6 +94,45 @@ constexpr ToolTip kToolTips[] = {
     {"cmdSP21", "Don't care"},
 };
 
+
+// Open sets these captions after writing the defaults. OLF shows its bit in
+// the default image, as every other caption set here does.
+constexpr CaptionReset kOpenCaptions[] = {
+    {"cmdOTF", "0"},
+    {"cmdCABF", "0"},
+    {"cmdOUVF", "0"},
+    {"cmdOLF", "1"},
+    {"cmdENT", "0"},
+    {"cmdMSEL", "0"},
+    {"cmdTTH", "0"},
+    {"cmdDCL", "0"},
+    {"cmdVSPEN", "1"},
+    {"cmdISELL", "0"},
+    {"cmdISELH", "0"},
+    {"cmdEN", "0"},
+    {"cmdVBOT", "0"},
+    {"cmdVTOP", "0"},
+};
+
+constexpr EnableEntry kOpenList[] = {
+    {"cmdDCL", true},
+    {"cmdENT", true},
+    {"cmdMSEL", true},
+    {"cmdTTH", true},
+    {"cmdISELL", true},
+    {"cmdISELH", true},
+    {"cmdVSPEN", true},
+    {"cmdVBOT", true},
+    {"cmdVTOP", true},
+    {"cmdEN", true},
+};
+
+constexpr const char* kCloseList[] = {
+    "cmdDCL", "CmdSR1L", "cmdOTF", "cmdCABF", "cmdOUVF", "cmdOLF", "cmdSR2M", "cmdSR2L", "cmdENT",
+    "cmdMSEL", "cmdTTH", "cmdISELL", "cmdISELH", "cmdVSPEN", "cmdSR1M", "cmdVBOT", "cmdVTOP",
+    "cmdEN",
+};
+
 }  // namespace
 
 extern const PanelDesign frmqv440Design;
@@ -117,6 +156,14 @@ const PanelDesign frmqv440Design = {
     .hasLabel10 = false,
     .registers = kRegisters,
     .toolTips = kToolTips,
+    .writeAddress = 0x10,
+    .lowersXferLength = false,
+    .defaults = {0x02, 0x20, 0x48, 0x60},
+    .openCaptions = kOpenCaptions,
+    .openShowsAttachState = false,
+    .disconnectPaintsIndicators = true,
+    .openList = kOpenList,
+    .closeList = kCloseList,
 };
 
 }  // namespace brelgo

@@ -128,6 +128,86 @@ constexpr ToolTip kToolTips[] = {
     {"cmdVBOT", "Voltage Set Bit"},
 };
 
+
+// Open sets these captions after writing the defaults. OLF shows its bit in
+// the default image, as every other caption set here does.
+constexpr CaptionReset kOpenCaptions[] = {
+    {"cmdOTF", "0"},
+    {"cmdCABF", "0"},
+    {"cmdOUVF", "0"},
+    {"cmdOLF", "1"},
+    {"cmdBCF", "0"},
+    {"CmdSR1L", "0"},
+    {"cmdSR1M", "0"},
+    {"CMDSR1H", "0"},
+    {"cmdSR2M", "0"},
+    {"cmdSR2L", "1"},
+    {"cmdSR2H", "0"},
+    {"cmdENT", "0"},
+    {"cmdMSEL", "0"},
+    {"cmdTTH", "0"},
+    {"cmdSP22", "0"},
+    {"cmdSP21", "0"},
+    {"cmdDCL", "0"},
+    {"cmdVSPEN", "1"},
+    {"cmdISELL", "0"},
+    {"cmdISELH", "0"},
+    {"cmdRES", "0"},
+    {"cmdSR3L", "0"},
+    {"cmdSR3H", "0"},
+    {"cmdSR3M", "1"},
+    {"cmdEN", "0"},
+    {"cmdVBOT", "0"},
+    {"cmdVTOP", "0"},
+    {"cmdDLIN", "0"},
+    {"cmdSR4M", "1"},
+    {"cmdSR4L", "1"},
+    {"cmdSR4H", "0"},
+    {"Cmd14", "0"},
+};
+
+constexpr EnableEntry kOpenList[] = {
+    {"cmdDCL", true},
+    {"CmdSR1L", true},
+    {"CMDSR1H", true},
+    {"cmdOTF", true},
+    {"cmdCABF", true},
+    {"cmdOUVF", true},
+    {"cmdOLF", true},
+    {"cmdSR2M", true},
+    {"cmdSR2H", true},
+    {"cmdSR2L", true},
+    {"cmdENT", true},
+    {"cmdMSEL", true},
+    {"cmdTTH", true},
+    {"cmdISELL", true},
+    {"cmdISELH", true},
+    {"cmdVSPEN", true},
+    {"cmdSR1M", true},
+    {"cmdSR3H", true},
+    {"cmdSR3M", true},
+    {"cmdSR3L", true},
+    {"cmdSR4H", true},
+    {"cmdSR4M", true},
+    {"cmdSR4L", true},
+    {"cmdVBOT", true},
+    {"cmdVTOP", true},
+    {"cmdEN", true},
+    {"cmdSP22", true},
+    {"cmdSP21", true},
+    {"cmdRES", true},
+    {"cmdDLIN", true},
+    {"Cmd14", true},
+    {"cmdBCF", true},
+};
+
+constexpr const char* kCloseList[] = {
+    "cmdDCL", "CmdSR1L", "CMDSR1H", "cmdOTF", "cmdCABF", "cmdOUVF", "cmdOLF", "cmdSR2M", "cmdSR2H",
+    "cmdSR2L", "cmdENT", "cmdMSEL", "cmdTTH", "cmdISELL", "cmdISELH", "cmdVSPEN", "cmdSR1M",
+    "cmdSR3H", "cmdSR3M", "cmdSR3L", "cmdSR4H", "cmdSR4M", "cmdSR4L", "cmdVBOT", "cmdVTOP", "cmdEN",
+    "cmdSP22", "cmdSP21", "cmdRES", "cmdDLIN", "Cmd14", "cmdBCF",
+};
+
 }  // namespace
 
 extern const PanelDesign frmqv450Design;
@@ -151,6 +231,14 @@ const PanelDesign frmqv450Design = {
     .hasLabel10 = true,
     .registers = kRegisters,
     .toolTips = kToolTips,
+    .writeAddress = 0x00,
+    .lowersXferLength = true,
+    .defaults = {0x02, 0x20, 0x48, 0x60},
+    .openCaptions = kOpenCaptions,
+    .openShowsAttachState = false,
+    .disconnectPaintsIndicators = true,
+    .openList = kOpenList,
+    .closeList = kCloseList,
 };
 
 }  // namespace brelgo

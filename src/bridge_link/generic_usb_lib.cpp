@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QWidget>
 
 #include "classic_palette.h"
@@ -21,17 +19,13 @@ QColor QBColor(int n)
     return QColor::fromRgb(kPalette[n & 15]);
 }
 
-void AppendText(QPlainTextEdit* box, const QString& text, const QString& separator, bool clear)
+void AppendText(LogBox* box, const QString& text, const QString& separator, bool clear)
 {
     if (clear)
         box->clear();
-    // Insert at the end through a cursor: the cost stays flat however long
-    // the log grows, where rebuilding the whole text would not.
-    QTextCursor end(box->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text + separator);
-    box->setTextCursor(end);
-    box->ensureCursorVisible();
+    box->insertText(text);
+    box->insertText(separator);
+    box->moveCaretToEnd();
 }
 
 bool SetPipesInfo(AltSetting& alt, std::vector<PipeInfo>& pipes)

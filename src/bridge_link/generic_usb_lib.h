@@ -8,15 +8,15 @@
 #include <QString>
 
 #include "lnbapps.h"
+#include "log_box.h"
 
-class QPlainTextEdit;
 
 namespace brelgo {
 
 // Appends text and then separator to box (emptying it first when clear is
 // true) and moves the caret to the end, so the box shows its newest line.
 // A box with a line limit drops its oldest lines beyond it.
-void AppendText(QPlainTextEdit* box, const QString& text, const QString& separator, bool clear);
+void AppendText(LogBox* box, const QString& text, const QString& separator, bool clear);
 
 // Copies the pipe records of an alternate setting; false, leaving pipes as
 // they were, when the setting has no endpoints.

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -120,7 +119,7 @@ void PanelForm::CmdClearLog_Click()
     if (!bound_.txtLog)
         return;
     bound_.txtLog->clear();
-    bound_.txtLog->repaint();
+    bound_.txtLog->viewport()->repaint();
 }
 
 void PanelForm::WriteLog(const QString& text, const QString& separator)
@@ -218,7 +217,7 @@ std::uint32_t PanelForm::windowValue() const
 void PanelForm::bindControls()
 {
     bound_ = Bound{};
-    bound_.txtLog = find<QPlainTextEdit>("txtLog");
+    bound_.txtLog = find<LogBox>("txtLog");
     for (int k = 1; k <= design_.registerCount(); ++k) {
         const RegisterDesign& reg = design_.registers[static_cast<std::size_t>(k - 1)];
         for (int bit = 0; bit < 8; ++bit) {

@@ -13,10 +13,10 @@
 #include <QWidget>
 
 #include "link_host.h"
+#include "log_box.h"
 #include "panel_design.h"
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace brelgo {
@@ -87,7 +87,7 @@ private:
 
     // The controls that the hot paths write, found once per load.
     struct Bound {
-        QPlainTextEdit* txtLog = nullptr;
+        LogBox* txtLog = nullptr;
         std::array<std::array<QLineEdit*, 8>, kMaxRegisters + 1> bitBoxes{};  // [k][bit]; null: not decoded
         std::array<QLineEdit*, kMaxRegisters + 1> byteBoxes{};
         std::vector<std::pair<QPushButton*, bool>> openList;

@@ -8,11 +8,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "artwork.h"
+#include "log_box.h"
 #include "panel_form.h"
 #include "shape_indicator.h"
 
@@ -299,11 +299,8 @@ void PanelForm::buildWindow()
     const int logWidth = width / 2;
     label(w, QStringLiteral("lblLog"), QStringLiteral("Log:"), {kMargin, bottomTop, 80, 22})
         ->setFont(arial(12, true));
-    auto* log = add<QPlainTextEdit>(w, QStringLiteral("txtLog"), {kMargin, bottomTop + 24, logWidth, kBottomBand - 34});
-    log->setReadOnly(true);
-    log->setUndoRedoEnabled(false);
-    log->setMaximumBlockCount(kLogCapacityLines);
-    log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    add<LogBox>(w, QStringLiteral("txtLog"), {kMargin, bottomTop + 24, logWidth, kBottomBand - 34})
+        ->setMaximumLines(kLogCapacityLines);
 
     const int commands = kMargin + logWidth + 12;
     button(w, QStringLiteral("CmdClearLog"), QStringLiteral("Clear L&og"), {commands, bottomTop + 24, 104, 26});

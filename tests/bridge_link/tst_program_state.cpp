@@ -1,5 +1,5 @@
 // The program-wide state's start values, InitGlobals and the log append.
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QTest>
 
 #include "classic_palette.h"
@@ -82,19 +82,19 @@ private slots:
     {
         QFETCH(QStringList, steps);
         QFETCH(QString, expected);
-        QPlainTextEdit box;
+        LogBox box;
         for (const QString& step : steps) {
             const QStringList parts = step.split(QLatin1Char('|'));
             AppendText(&box, parts[0], parts[1], parts[2] == QLatin1String("1"));
         }
         QCOMPARE(box.toPlainText(), expected);
-        QCOMPARE(box.textCursor().position(), box.document()->characterCount() - 1);
+        QCOMPARE(box.caretPosition(), box.toPlainText().size());
     }
 
     void appendTextKeepsTheNewestLinesOfABoxWithALimit()
     {
-        QPlainTextEdit box;
-        box.setMaximumBlockCount(3);
+        LogBox box;
+        box.setMaximumLines(3);
         for (int i = 1; i <= 5; ++i)
             AppendText(&box, QString::number(i), QStringLiteral("\r\n"), false);
         // The limit counts the empty line after the last break.

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QPushButton>
 
 #include <array>
@@ -267,7 +267,7 @@ void TestBitToggles::toggleFlipsCaptionAndOwnBit()
 
     // A toggle sends nothing and says nothing.
     QCOMPARE(rec.texts, QStringList());
-    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(), QString());
+    QCOMPARE(w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(), QString());
 
     form->RegImage = before;
 }
@@ -293,7 +293,7 @@ void TestBitToggles::captionOnlyButtonChangesNothing()
     QCOMPARE(hex(form->RegImage), hex(before));
     QCOMPARE(texts(w), textsBefore);
     QCOMPARE(rec.texts, QStringList());
-    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(), QString());
+    QCOMPARE(w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(), QString());
 }
 
 void TestBitToggles::toggleFollowsCaptionNotImage_data()

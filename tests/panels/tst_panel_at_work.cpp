@@ -1,7 +1,7 @@
 // The panels at work on the simulated bench: open, write, read back and
 // decode, the button arrangements, listening, the indicators, and close.
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -57,7 +57,7 @@ public:
     {
         return get<QLineEdit>(name)->palette().color(QPalette::Base) == kMarked;
     }
-    QString log() const { return get<QPlainTextEdit>(QStringLiteral("txtLog"))->toPlainText(); }
+    QString log() const { return get<LogBox>(QStringLiteral("txtLog"))->toPlainText(); }
     void click(const QString& name) const { get<QPushButton>(name)->click(); }
     QTimer* timer(const char* name) const { return get<QTimer>(QLatin1String(name)); }
 
@@ -389,7 +389,7 @@ private slots:
         Bench b("frmqv450", "qv450");
         b.click(QStringLiteral("cmdOpen"));
         const std::int32_t driver = hDriver;
-        b.get<QPlainTextEdit>(QStringLiteral("txtLog"))->clear();
+        b.get<LogBox>(QStringLiteral("txtLog"))->clear();
         b.form.RegImage[1] = 0x1F;
         b.form.cmdOpen_Click();
         QVERIFY(b.log().startsWith(QStringLiteral("Device is already Open\nWriting to pipe &H2 ...")));

@@ -15,7 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -705,7 +705,7 @@ void TestPanelDesign::commonControls()
     if (auto handle = f.find<QLineEdit>(QStringLiteral("txthDriver")))
         f.same(QStringLiteral("txthDriver text"), handle->text(), QStringLiteral("Not Initialized"));
 
-    if (auto log = f.find<QPlainTextEdit>(QStringLiteral("txtLog"))) {
+    if (auto log = f.find<LogBox>(QStringLiteral("txtLog"))) {
         f.same(QStringLiteral("txtLog text"), log->toPlainText(), QString());
         f.same(QStringLiteral("txtLog vertical scroll bar"), log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
@@ -859,7 +859,7 @@ void TestPanelDesign::inertButtonsDoNothing()
     QCOMPARE(form->window(), w);
     QVERIFY(w->isVisible());
     QVERIFY(form->RegImage == image);
-    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(), QString());
+    QCOMPARE(w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(), QString());
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->text(), QStringLiteral("Not Initialized"));
     hidden << QStringLiteral("fraPortIo");
     for (const QString& name : hidden)
@@ -1235,7 +1235,7 @@ void TestPanelDesign::reloadStartsFromDesign()
         ShownPanel shownPanel(panel);
         QWidget* w = shownPanel.window();
         QVERIFY(w);
-        w->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->setPlainText(QStringLiteral("old line"));
+        w->findChild<LogBox*>(QStringLiteral("txtLog"))->insertText(QStringLiteral("old line"));
         w->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->setText(QStringLiteral(" 1234"));
         w->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->setFillColor(Qt::green);
         w->findChild<ShapeIndicator*>(QStringLiteral("ShpHandleStatus"))->setFillColor(Qt::green);
@@ -1253,7 +1253,7 @@ void TestPanelDesign::reloadStartsFromDesign()
     ShownPanel again(panel);
     QWidget* w = again.window();
     QVERIFY(w);
-    QCOMPARE(w->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(), QString());
+    QCOMPARE(w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(), QString());
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->text(), QStringLiteral("Not Initialized"));
     QCOMPARE(w->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->fillColor(), kLightRed);
     QCOMPARE(w->findChild<ShapeIndicator*>(QStringLiteral("ShpHandleStatus"))->fillColor(), kLightRed);

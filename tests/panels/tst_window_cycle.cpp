@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,7 +36,7 @@ PanelForm& panel(const char* name)
 
 QString logText(PanelForm& form)
 {
-    return form.window()->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+    return form.window()->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText();
 }
 
 }  // namespace
@@ -186,8 +186,8 @@ private slots:
     {
         menuItem("mnuQV420")->trigger();
         PanelForm& qv420 = panel("frmqv420");
-        auto* log = qv420.window()->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
-        QCOMPARE(log->maximumBlockCount(), kLogCapacityLines);
+        auto* log = qv420.window()->findChild<LogBox*>(QStringLiteral("txtLog"));
+        QCOMPARE(log->maximumLines(), kLogCapacityLines);
 
         qv420.WriteLog(QStringLiteral("Writing to pipe &H"));
         qv420.WriteLog(QStringLiteral("2 ..."), QStringLiteral("\r\n"));
@@ -199,7 +199,7 @@ private slots:
         qv420.WriteLogHex(QStringLiteral("twelve"));
         QCOMPARE(logText(qv420), QStringLiteral("Writing to pipe &H2 ...\nWrite Pipe failed\ntrace\n"
                                                 "FF 10 FFFFFFFF\nWriteLogHex error: input num is not a number\n"));
-        QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
+        QCOMPARE(log->caretPosition(), log->textLength());
 
         // Another panel's log procedures never reach this box.
         panel("frmqv430").WriteLog(QStringLiteral("elsewhere"), QStringLiteral("\r\n"));

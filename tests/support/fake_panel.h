@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "log_box.h"
 #include <QPushButton>
 #include <QWidget>
 
@@ -23,7 +23,7 @@ public:
             auto* shape = new QWidget(&window);
             shape->setObjectName(QLatin1String(name));
         }
-        log = new QPlainTextEdit(&window);
+        log = new LogBox(&window);
         log->setObjectName(QStringLiteral("txtLog"));
         handle = new QLineEdit(QStringLiteral("Not Initialized"), &window);
         handle->setObjectName(QStringLiteral("txthDriver"));
@@ -58,7 +58,7 @@ public:
     QString logText() const { return log->toPlainText(); }
 
     QWidget window;
-    QPlainTextEdit* log;
+    LogBox* log;
     QLineEdit* handle;
     QPushButton* status;
     bool paintsOnDisconnect = false;

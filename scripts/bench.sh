@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the benchmarks and prints their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libbenchmark-dev
+fi
+bash scripts/setup.sh
+cmake --build build --target bench_panels
+
+export QT_QPA_PLATFORM=offscreen
+./build/bench/bench_panels --benchmark_format=console 2>/dev/null |
+  awk '/^(readBack|logAppend)/ {
+         name = $1; sub(/\/iterations:.*/, "", name)
+         printf "%-22s %8s %s per %s\n", name, $2, $3, (name ~ /^readBack/ ? "read-back exchange" : "log append")
+       }'
+./build/bench/bench_panels --log-day 2>/dev/null

@@ -200,6 +200,28 @@ const KxPipeInfo* activePipe(const DeviceEntry& e, std::uint32_t pipe)
     return nullptr;
 }
 
+// The backend's device behind a device handle, once check (run under the
+// lock on the handle's entry) has found the call sound. The backend is then
+// called without the lock, since a transfer can take its whole time-out.
+template <typename Check>
+KX_STATUS backendDevice(KX_HANDLE handle, DeviceId& device, Check check)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    DeviceEntry* e;
+    if (const KX_STATUS status = usableDevice(s, handle, e); status != KX_SUCCESS)
+        return status;
+    if (const KX_STATUS status = check(*e); status != KX_SUCCESS)
+        return status;
+    device = e->device;
+    return KX_SUCCESS;
+}
+
+KX_STATUS backendDevice(KX_HANDLE handle, DeviceId& device)
+{
+    return backendDevice(handle, device, [](const DeviceEntry&) { return KX_SUCCESS; });
+}
+
 KX_STATUS uninit(KX_HANDLE hDriver);
 
 KX_STATUS init(KX_HANDLE* phDriver, const KxDeviceMatch* matchTable, std::uint32_t count,
@@ -379,24 +401,23 @@ KX_STATUS KXU_SetInterface(KX_HANDLE hDevice, uint32_t interfaceNum, uint32_t al
 {
     if (const auto failure = injectedFailure("KXU_SetInterface"))
         return *failure;
-    State& s = state();
+    const auto findInterface = [interfaceNum](DeviceEntry& e) {
+        return std::ranges::find(e.interfaces, interfaceNum, &KxInterfaceRecord::InterfaceNum);
+    };
     DeviceId device;
-    {
-        std::lock_guard lock(s.mutex);
-        DeviceEntry* e;
-        if (const KX_STATUS status = usableDevice(s, hDevice, e); status != KX_SUCCESS)
-            return status;
-        const auto iface = std::ranges::find(e->interfaces, interfaceNum, &KxInterfaceRecord::InterfaceNum);
-        if (iface == e->interfaces.end() || altSetting >= iface->AltSettingCount)
-            return KX_STATUS_INVALID_PARAMETER;
-        device = e->device;
-    }
-    const KX_STATUS status = s.backend->setInterface(device, interfaceNum, altSetting);
+    KX_STATUS status = backendDevice(hDevice, device, [&](DeviceEntry& e) {
+        const auto iface = findInterface(e);
+        return iface == e.interfaces.end() || altSetting >= iface->AltSettingCount ? KX_STATUS_INVALID_PARAMETER
+                                                                                    : KX_SUCCESS;
+    });
+    if (status == KX_SUCCESS)
+        status = state().backend->setInterface(device, interfaceNum, altSetting);
     if (status != KX_SUCCESS)
         return status;
+    State& s = state();
     std::lock_guard lock(s.mutex);
     if (DeviceEntry* e = findDevice(s, hDevice)) {
-        const auto iface = std::ranges::find(e->interfaces, interfaceNum, &KxInterfaceRecord::InterfaceNum);
+        const auto iface = findInterface(*e);
         iface->pActiveAltSetting = iface->pAltSettings + altSetting;
         e->record.pActiveInterface = &*iface;
     }
@@ -430,37 +451,25 @@ KX_STATUS KXU_Transfer(KX_HANDLE hDevice, uint32_t pipe, uint32_t readFlag, uint
         return KX_STATUS_INVALID_PARAMETER;
     if (setupPacket)
         return KX_STATUS_NOT_SUPPORTED;
-    State& s = state();
     DeviceId device;
-    {
-        std::lock_guard lock(s.mutex);
-        DeviceEntry* e;
-        if (const KX_STATUS status = usableDevice(s, hDevice, e); status != KX_SUCCESS)
-            return status;
-        if (!activePipe(*e, pipe))
+    const KX_STATUS status = backendDevice(hDevice, device, [&](const DeviceEntry& e) {
+        if (!activePipe(e, pipe))
             return KX_STATUS_INVALID_PIPE;
-        if (((pipe & 0x80) != 0) != (readFlag == 1))
-            return KX_STATUS_INVALID_PARAMETER;
-        device = e->device;
-    }
-    return s.backend->transfer(device, pipe, readFlag == 1, static_cast<std::uint8_t*>(buffer), length, pDone,
-                               timeoutMs);
+        return ((pipe & 0x80) != 0) != (readFlag == 1) ? KX_STATUS_INVALID_PARAMETER : KX_SUCCESS;
+    });
+    if (status != KX_SUCCESS)
+        return status;
+    return state().backend->transfer(device, pipe, readFlag == 1, static_cast<std::uint8_t*>(buffer), length, pDone,
+                                     timeoutMs);
 }
 
 KX_STATUS KXU_ResetDevice(KX_HANDLE hDevice, uint32_t /*options*/)
 {
     if (const auto failure = injectedFailure("KXU_ResetDevice"))
         return *failure;
-    State& s = state();
     DeviceId device;
-    {
-        std::lock_guard lock(s.mutex);
-        DeviceEntry* e;
-        if (const KX_STATUS status = usableDevice(s, hDevice, e); status != KX_SUCCESS)
-            return status;
-        device = e->device;
-    }
-    return s.backend->reset(device);
+    const KX_STATUS status = backendDevice(hDevice, device);
+    return status == KX_SUCCESS ? state().backend->reset(device) : status;
 }
 
 uint32_t KXU_GetStatusText(KX_STATUS status, char* text, uint32_t size)

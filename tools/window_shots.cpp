@@ -1,10 +1,11 @@
-// Saves a PNG of the start window and of every chip panel into a folder, so
-// the layout can be looked at without a display.
+// Saves a PNG of the start window, the about box and every chip panel into
+// a folder, so the layout can be looked at without a display.
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
 
 #include "forms.h"
+#include "frm_about2.h"
 #include "frm_startup.h"
 #include "panel_design.h"
 #include "panel_form.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
 
     brelgo::frmStartup().Show();
     bool ok = save(brelgo::frmStartup().window(), QStringLiteral("frmStartup"));
+    brelgo::frmAbout2().Show();
+    ok = save(brelgo::frmAbout2().window(), QStringLiteral("frmAbout2")) && ok;
     for (const brelgo::PanelDesign* design : brelgo::chipPanels()) {
         brelgo::PanelForm* panel = brelgo::panelForm(QString::fromLatin1(design->formName));
         panel->Show();

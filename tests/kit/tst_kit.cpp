@@ -12,35 +12,13 @@
 
 #include "bridge_board.h"
 #include "kx_sim.h"
+#include "kit_events.h"
 #include "kx_utils.h"
 
 namespace {
 
-struct Seen {
-    bool attach;
-    KX_HANDLE device;
-    Qt::HANDLE thread;
-};
-
-// What the callbacks saw, and whether the attach takes the device.
-struct Recorder {
-    std::vector<Seen> seen;
-    bool accept = true;
-    std::vector<std::uint8_t> descriptor;  // of the last attach
-
-    static int32_t attach(KX_HANDLE device, const KxDeviceRecord* record, void* user)
-    {
-        auto* self = static_cast<Recorder*>(user);
-        self->seen.push_back({true, device, QThread::currentThreadId()});
-        self->descriptor.assign(record->DeviceDescriptor, record->DeviceDescriptor + 18);
-        return self->accept ? -1 : 0;
-    }
-
-    static void detach(KX_HANDLE device, void* user)
-    {
-        static_cast<Recorder*>(user)->seen.push_back({false, device, QThread::currentThreadId()});
-    }
-};
+using Seen = brelgo::test::SeenEvent;
+using Recorder = brelgo::test::EventRecorder;
 
 bool eventsPending()
 {

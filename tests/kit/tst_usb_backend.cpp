@@ -18,6 +18,7 @@
 
 #include "bridge_board.h"
 #include "emulated_bridge.h"
+#include "kit_events.h"
 #include "kx_utils.h"
 
 using kx::test::EmulatedBridge;
@@ -25,31 +26,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-struct Seen {
-    bool attach;
-    KX_HANDLE device;
-    Qt::HANDLE thread;
-};
-
-struct Recorder {
-    std::vector<Seen> seen;
-    std::uint16_t vendor = 0;  // of the last attach
-
-    static int32_t attach(KX_HANDLE device, const KxDeviceRecord* record, void* user)
-    {
-        auto* self = static_cast<Recorder*>(user);
-        self->seen.push_back({true, device, QThread::currentThreadId()});
-        self->vendor = static_cast<std::uint16_t>(record->DeviceDescriptor[8] | record->DeviceDescriptor[9] << 8);
-        return -1;
-    }
-
-    static void detach(KX_HANDLE device, void* user)
-    {
-        static_cast<Recorder*>(user)->seen.push_back({false, device, QThread::currentThreadId()});
-    }
-
-    KxEventTable table() { return {attach, detach, nullptr, this}; }
-};
+using Seen = brelgo::test::SeenEvent;
+using Recorder = brelgo::test::EventRecorder;
 
 // Waits for the kit to have events queued, as a caller's event loop would.
 bool waitForEvents(int ms = 2000)
@@ -171,7 +149,7 @@ private slots:
         QCOMPARE(recorder.seen.size(), 1u);
         QVERIFY(recorder.seen[0].attach);
         QCOMPARE(recorder.seen[0].thread, QThread::currentThreadId());
-        QCOMPARE(recorder.vendor, std::uint16_t(BRIDGE_VENDOR_ID));
+        QCOMPARE(recorder.vendor(), std::uint16_t(BRIDGE_VENDOR_ID));
         QCOMPARE(bridge->claims(), 0u);
 
         const KxDeviceRecord* record = nullptr;
@@ -229,7 +207,7 @@ private slots:
         KXU_DispatchEvents();
         QCOMPARE(recorder.seen.size(), found ? 1u : 0u);
         if (found)
-            QCOMPARE(uint(recorder.vendor), found);
+            QCOMPARE(uint(recorder.vendor()), found);
     }
 
     void boardPluggedLater()

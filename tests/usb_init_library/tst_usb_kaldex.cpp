@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge_board.h"
+#include "kit_events.h"
 #include "kx_sim.h"
 #include "usb_kaldex.h"
 
@@ -19,27 +20,8 @@ using UsbUninit = decltype(&USB_UNINIT);
 
 constexpr KX_HANDLE kUnwritten = 0xA5A5A5A5u;
 
-struct Seen {
-    bool attach;
-    KX_HANDLE device;
-    Qt::HANDLE thread;
-};
-
-// What the caller's callbacks saw.
-struct Recorder {
-    std::vector<Seen> seen;
-
-    static int32_t attach(KX_HANDLE device, const KxDeviceRecord*, void* user)
-    {
-        static_cast<Recorder*>(user)->seen.push_back({true, device, QThread::currentThreadId()});
-        return -1;
-    }
-
-    static void detach(KX_HANDLE device, void* user)
-    {
-        static_cast<Recorder*>(user)->seen.push_back({false, device, QThread::currentThreadId()});
-    }
-};
+using Seen = brelgo::test::SeenEvent;
+using Recorder = brelgo::test::EventRecorder;
 
 // Runs the kit's queued callbacks as a caller's event loop would, once the
 // kit has signalled them; returns how many ran.

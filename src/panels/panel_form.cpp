@@ -89,10 +89,9 @@ void PanelForm::Form_Load()
 {
     ActivePanel = this;
     InitGlobals();
-    const QColor closed = QBColor(static_cast<std::int16_t>(ColorLightRed));
-    window_->findChild<ShapeIndicator*>(QStringLiteral("ShpAttach"))->setFillColor(closed);
-    window_->findChild<ShapeIndicator*>(QStringLiteral("ShpHandleStatus"))->setFillColor(closed);
-    window_->findChild<QLineEdit*>(QStringLiteral("txthDriver"))->setText(QStringLiteral("Not Initialized"));
+    paint("ShpAttach", ColorLightRed);
+    paint("ShpHandleStatus", ColorLightRed);
+    setText("txthDriver", QStringLiteral("Not Initialized"));
 }
 
 void PanelForm::Form_QueryUnload(bool& cancel, int /*unloadMode*/)

@@ -21,6 +21,7 @@
 #include "kdxsys.h"
 #include "panel_form.h"
 #include "recorded_messages.h"
+#include "shown_panel.h"
 
 using namespace brelgo;
 
@@ -112,28 +113,7 @@ QString hex(const Image& image)
     return bytes.join(QLatin1Char(' '));
 }
 
-// Shows a panel for one test and unloads it again, whatever the test did.
-class ShownPanel {
-public:
-    explicit ShownPanel(const QString& name) : form_(panelForm(name))
-    {
-        if (form_)
-            form_->Show();
-    }
-    ~ShownPanel()
-    {
-        if (form_)
-            form_->Unload();
-    }
-    ShownPanel(const ShownPanel&) = delete;
-    ShownPanel& operator=(const ShownPanel&) = delete;
-
-    PanelForm* form() const { return form_; }
-    QWidget* window() const { return form_ ? form_->window() : nullptr; }
-
-private:
-    PanelForm* form_;
-};
+using test::ShownPanel;
 
 // Every button caption and text box of the window, by name.
 QHash<QString, QString> texts(QWidget* window)

@@ -32,6 +32,7 @@
 #include "lnbapps.h"
 #include "panel_form.h"
 #include "recorded_messages.h"
+#include "shown_panel.h"
 #include "shape_indicator.h"
 
 using namespace brelgo;
@@ -449,28 +450,7 @@ const QColor kLightRed(0xFF, 0x00, 0x00);
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// Shows a panel for one test and unloads it again, whatever the test did.
-class ShownPanel {
-public:
-    explicit ShownPanel(const Panel& panel) : form_(panelForm(QLatin1String(panel.name)))
-    {
-        if (form_)
-            form_->Show();
-    }
-    ~ShownPanel()
-    {
-        if (form_)
-            form_->Unload();
-    }
-    ShownPanel(const ShownPanel&) = delete;
-    ShownPanel& operator=(const ShownPanel&) = delete;
-
-    PanelForm* form() const { return form_; }
-    QWidget* window() const { return form_ ? form_->window() : nullptr; }
-
-private:
-    PanelForm* form_;
-};
+using test::ShownPanel;
 
 template <typename T>
 QString shown(const T& value)
@@ -646,7 +626,7 @@ private slots:
 void TestPanelDesign::commonControls()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -751,7 +731,7 @@ void TestPanelDesign::commonControls()
 void TestPanelDesign::inertControls()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -835,7 +815,7 @@ void TestPanelDesign::inertButtonsDoNothing()
 {
     const Panel& panel = panelOfRow();
     test::RecordedMessages rec;
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     PanelForm* form = shownPanel.form();
     QWidget* w = shownPanel.window();
     QVERIFY(w);
@@ -869,7 +849,7 @@ void TestPanelDesign::inertButtonsDoNothing()
 void TestPanelDesign::windowAndFrames()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -935,7 +915,7 @@ void TestPanelDesign::windowAndFrames()
 void TestPanelDesign::bitButtons()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -970,7 +950,7 @@ void TestPanelDesign::bitButtons()
 void TestPanelDesign::headerLabels()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -1055,7 +1035,7 @@ void TestPanelDesign::headerLabels()
 void TestPanelDesign::readBackBoxes()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -1108,7 +1088,7 @@ void TestPanelDesign::readBackBoxes()
 void TestPanelDesign::controlsInsideClientArea()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -1126,7 +1106,7 @@ void TestPanelDesign::controlsInsideClientArea()
 void TestPanelDesign::siblingsDoNotOverlap()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -1148,7 +1128,7 @@ void TestPanelDesign::siblingsDoNotOverlap()
 void TestPanelDesign::bandsAndGroups()
 {
     const Panel& panel = panelOfRow();
-    ShownPanel shownPanel(panel);
+    ShownPanel shownPanel(QLatin1String(panel.name));
     QWidget* w = shownPanel.window();
     QVERIFY(w);
     Findings f(w);
@@ -1232,7 +1212,7 @@ void TestPanelDesign::reloadStartsFromDesign()
     QVERIFY(form);
     const Register& first = panel.registers.front();
     {
-        ShownPanel shownPanel(panel);
+        ShownPanel shownPanel(QLatin1String(panel.name));
         QWidget* w = shownPanel.window();
         QVERIFY(w);
         w->findChild<LogBox*>(QStringLiteral("txtLog"))->insertText(QStringLiteral("old line"));
@@ -1250,7 +1230,7 @@ void TestPanelDesign::reloadStartsFromDesign()
     }
     QVERIFY(!form->isLoaded());
 
-    ShownPanel again(panel);
+    ShownPanel again(QLatin1String(panel.name));
     QWidget* w = again.window();
     QVERIFY(w);
     QCOMPARE(w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(), QString());

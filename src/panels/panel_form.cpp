@@ -217,6 +217,9 @@ void PanelForm::bindControls()
 {
     bound_ = Bound{};
     bound_.txtLog = find<LogBox>("txtLog");
+    bound_.txthDriver = find<QLineEdit>("txthDriver");
+    bound_.shpHandleStatus = find<ShapeIndicator>("ShpHandleStatus");
+    bound_.shpAttach = find<ShapeIndicator>("ShpAttach");
     for (int k = 1; k <= design_.registerCount(); ++k) {
         const RegisterDesign& reg = design_.registers[static_cast<std::size_t>(k - 1)];
         for (int bit = 0; bit < 8; ++bit) {

@@ -20,6 +20,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace brelgo {
+class ShapeIndicator;
+}
+
+namespace brelgo {
 
 // The log box keeps this many lines, dropping the oldest: a day of polling
 // (four lines every 100 ms) would otherwise grow without bound.
@@ -88,6 +92,9 @@ private:
     // The controls that the hot paths write, found once per load.
     struct Bound {
         LogBox* txtLog = nullptr;
+        QLineEdit* txthDriver = nullptr;  // the monitor writes these three every tick
+        ShapeIndicator* shpHandleStatus = nullptr;
+        ShapeIndicator* shpAttach = nullptr;
         std::array<std::array<QLineEdit*, 8>, kMaxRegisters + 1> bitBoxes{};  // [k][bit]; null: not decoded
         std::array<QLineEdit*, kMaxRegisters + 1> byteBoxes{};
         std::vector<std::pair<QPushButton*, bool>> openList;

@@ -1,10 +1,13 @@
 // Opening and closing a panel's connection, the two arrangements of its
 // buttons, and the two timers that keep its display current and poll the chip.
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "classic_palette.h"
 #include "connection.h"
 #include "lnbapps.h"
 #include "panel_form.h"
+#include "shape_indicator.h"
 
 namespace brelgo {
 
@@ -58,15 +61,13 @@ void PanelForm::EnableRegisterButtons(bool on)
 // The handle box and both indicators as the attach state has them.
 void PanelForm::showAttachState(const QString& detachedText)
 {
-    if (DeviceAttached) {
-        setText("txthDriver", HandleText(hDriver));
-        paint("ShpHandleStatus", ColorLightGreen);
-        paint("ShpAttach", ColorLightGreen);
-    } else {
-        setText("txthDriver", detachedText);
-        paint("ShpHandleStatus", ColorLightRed);
-        paint("ShpAttach", ColorLightRed);
-    }
+    if (!window_)
+        return;
+    const bool attached = DeviceAttached;
+    const QColor colour = QBColor(static_cast<std::int16_t>(attached ? ColorLightGreen : ColorLightRed));
+    bound_.txthDriver->setText(attached ? HandleText(hDriver) : detachedText);
+    bound_.shpHandleStatus->setFillColor(colour);
+    bound_.shpAttach->setFillColor(colour);
 }
 
 void PanelForm::tmrUSBcheck_Timer()

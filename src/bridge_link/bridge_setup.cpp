@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "bridge_board.h"
-#include "exchange_guard.h"
+#include "busy_guard.h"
 #include "lnbapps.h"
 #include "pipe_transfers.h"
 
@@ -14,7 +14,7 @@ namespace {
 // Places a frame in a fresh transfer block and writes it.
 void sendFrame(LinkHost& host, std::uint32_t pipe, std::initializer_list<std::uint8_t> frame)
 {
-    ExchangeScope exchange;
+    BusyScope busy;
     XferPipe = pipe;
     XferLength = static_cast<std::int32_t>(frame.size());
     RedimXferBuf();
@@ -36,7 +36,7 @@ void pause()
 
 void Init_USB_Com(LinkHost& host)
 {
-    ExchangeScope exchange;
+    BusyScope busy;
     BridgeMode = 0;
     sendFrame(host, BRIDGE_PIPE_CONTROL_OUT, {0xFF, 0x00, 0xFF, 0xFF, 0x02});
     XferPipe = BRIDGE_PIPE_CONTROL_IN;

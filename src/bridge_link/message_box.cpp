@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "busy_guard.h"
+
 namespace brelgo {
 namespace {
 
@@ -22,6 +24,8 @@ MessageBoxes* installed = &realBoxes;
 
 void MsgBox(const QString& text)
 {
+    // Nothing that uses the link runs while a box waits for OK.
+    BusyScope busy;
     installed->ok(text);
 }
 

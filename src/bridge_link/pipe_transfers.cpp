@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "exchange_guard.h"
+#include "busy_guard.h"
 #include "generic_usb_lib.h"
 #include "kdxsys.h"
 #include "link_host.h"
@@ -77,7 +77,7 @@ void transfer(LinkHost& host, const Direction& d)
         void* buffer = XferLength > 0 ? XferBuf.data() : nullptr;
         {
             // The frame stays this transfer's across the yield.
-            ExchangeScope exchange;
+            BusyScope busy;
             if (!d.read)
                 Yield();
             LastStatus = kdxsys::KXU_Transfer(hDevice, XferPipe, d.read ? 1 : 0, 0, buffer,

@@ -286,10 +286,19 @@ KX_STATUS uninit(KX_HANDLE hDriver)
     State& s = state();
     const Backend* backend;
     const Backend* stop = nullptr;
+    KxEventTable table{};
+    std::vector<KX_HANDLE> held;  // boards the caller took and has not yet seen leave
     {
         std::lock_guard lock(s.mutex);
-        if (!s.contexts.erase(hDriver))
+        const auto context = s.contexts.find(hDriver);
+        if (context == s.contexts.end())
             return KX_STATUS_INVALID_HANDLE;
+        table = context->second.events;
+        s.contexts.erase(context);
+        for (const auto& [handle, entry] : s.devices) {
+            if (entry->driver == hDriver && entry->accepted)
+                held.push_back(handle);
+        }
         std::erase_if(s.devices, [&](const auto& d) { return d.second->driver == hDriver; });
         std::erase_if(s.events, [&](const Event& e) { return !s.devices.contains(e.device); });
         backend = s.backend;
@@ -305,6 +314,12 @@ KX_STATUS uninit(KX_HANDLE hDriver)
         std::lock_guard lock(s.mutex);
         s.started = false;
         s.present.clear();
+    }
+    // The caller no longer holds these boards: it hears so before the call
+    // returns, on its own thread, and no other report for them follows.
+    if (table.pfDetach) {
+        for (const KX_HANDLE device : held)
+            table.pfDetach(device, table.pUserData);
     }
     return KX_SUCCESS;
 }

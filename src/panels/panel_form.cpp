@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "classic_palette.h"
-#include "exchange_guard.h"
+#include "busy_guard.h"
 #include "forms.h"
 #include "frm_startup.h"
 #include "generic_usb_lib.h"
@@ -96,7 +96,9 @@ void PanelForm::Form_Load()
 
 void PanelForm::Form_QueryUnload(bool& cancel, int /*unloadMode*/)
 {
-    if (UsbOpen) {
+    // An open that is still running would go on without its window and
+    // leave the connection open with no way to close it.
+    if (UsbOpen || opening_) {
         cancel = true;
         MsgBox(QStringLiteral("Form will not close until USB Connection is closed. Click Close Device"));
     }
@@ -241,12 +243,11 @@ void PanelForm::connectHandlers()
     const auto onClick = [this](const char* name, void (PanelForm::*handler)()) {
         connect(find<QPushButton>(name), &QPushButton::clicked, this, handler);
     };
-    // Clicks that build frames or close the connection wait for an exchange
-    // in progress to end; see exchange_guard.h.
+    // Clicks that use the link wait while another handler runs; see busy_guard.h.
     const auto onGuardedClick = [this](const char* name, void (PanelForm::*handler)()) {
-        const QString key = QLatin1String(name);
-        connect(find<QPushButton>(name), &QPushButton::clicked, this,
-                [this, key, handler] { RunWhenExchangeEnds(this, key, [this, handler] { (this->*handler)(); }); });
+        QPushButton* button = find<QPushButton>(name);
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { RunClick(button, [this, handler] { (this->*handler)(); }); });
     };
     onClick("CmdClearLog", &PanelForm::CmdClearLog_Click);
     onGuardedClick("cmdOpen", &PanelForm::cmdOpen_Click);
@@ -256,10 +257,10 @@ void PanelForm::connectHandlers()
     onClick("cmdListen", &PanelForm::cmdListen_Click);
     onClick("cmdStopListen", &PanelForm::cmdStopListen_Click);
     connect(find<QTimer>("tmrUSBcheck"), &QTimer::timeout, this, &PanelForm::tmrUSBcheck_Timer);
-    // A tick that finds an exchange still running, or its message box still
-    // open, is skipped rather than stacked.
+    // A tick that finds another handler running, or a message box open, is
+    // skipped rather than stacked.
     connect(find<QTimer>("tmrDetect"), &QTimer::timeout, this, [this] {
-        if (!ExchangeInProgress())
+        if (!ProgramBusy())
             tmrDetect_Timer();
     });
 }

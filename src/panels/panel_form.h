@@ -119,6 +119,7 @@ private:
 
     const PanelDesign& design_;
     QPointer<QWidget> window_;
+    bool opening_ = false;  // cmdOpen_Click is running
     Bound bound_;
 };
 

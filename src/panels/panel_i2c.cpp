@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "exchange_guard.h"
+#include "busy_guard.h"
 #include "lnbapps.h"
 #include "message_box.h"
 #include "panel_form.h"
@@ -22,7 +22,7 @@ const QColor kMarked(0xFF, 0x80, 0x80);
 
 void PanelForm::cmdWriteI2c_Click()
 {
-    ExchangeScope exchange;
+    BusyScope busy;
     const int n = design_.registerCount();
     WriteByteCount = n;
     XferPipe = kI2cOut;
@@ -38,7 +38,7 @@ void PanelForm::cmdWriteI2c_Click()
 
 void PanelForm::cmdReadI2c_Click()
 {
-    ExchangeScope exchange;
+    BusyScope busy;
     const int n = design_.registerCount();
     ReadByteCount = n;
     XferPipe = kI2cOut;

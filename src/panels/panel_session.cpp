@@ -2,7 +2,9 @@
 // buttons, and the two timers that keep its display current and poll the chip.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
+#include "busy_guard.h"
 #include "classic_palette.h"
 #include "connection.h"
 #include "lnbapps.h"
@@ -13,6 +15,8 @@ namespace brelgo {
 
 void PanelForm::cmdOpen_Click()
 {
+    BusyScope busy;
+    const QScopedValueRollback opening(opening_, true);
     Connect_Usb(*this);
     EnableRegisterButtons(true);
     setTimer("tmrUSBcheck", true);
@@ -31,6 +35,7 @@ void PanelForm::cmdOpen_Click()
 
 void PanelForm::cmdClose_Click()
 {
+    BusyScope busy;
     setTimer("tmrDetect", false);
     setTimer("tmrUSBcheck", false);
     Disconnect_USB(*this);
@@ -77,6 +82,7 @@ void PanelForm::tmrUSBcheck_Timer()
 
 void PanelForm::tmrDetect_Timer()
 {
+    BusyScope busy;
     if (DeviceAttached) {
         CheckDevice();
         // The read-back yields: the board may have left meanwhile.

@@ -140,17 +140,22 @@ private slots:
         const std::uint32_t device = hDevice;
         Disconnect_USB(panel);
         QCOMPARE(UsbOpen, kFalse);
-        QCOMPARE(hDriver, driver);  // a close changes nothing else
+        QCOMPARE(hDriver, driver);  // a close changes no state of its own
         QCOMPARE(hDevice, device);
-        QCOMPARE(DeviceAttached, kTrue);
-        QCOMPARE(panel.fill("ShpAttach"), paints ? kLightRed : kLightGreen);
+        // Releasing the kit handle reports the board gone before it returns.
+        QCOMPARE(DeviceAttached, kFalse);
+        QCOMPARE(AttachCtx.DeviceHandle, 0u);
+        QCOMPARE(panel.fill("ShpAttach"), kLightRed);
         QCOMPARE(panel.fill("ShpHandleStatus"), paints ? kLightRed : kLightGreen);
         QVERIFY(boxes.texts.isEmpty());
-        // The kit handle is released: no event reaches the program any more.
+        // No event of the released handle reaches the program any more.
         KXSIM_Unplug();
+        KXSIM_Plug("qv450");
         for (int i = 0; i < 3; ++i)
             Yield();
-        QCOMPARE(DeviceAttached, kTrue);
+        QCOMPARE(DeviceAttached, kFalse);
+        QCOMPARE(AttachCtx.DeviceHandle, 0u);
+        QCOMPARE(panel.fill("ShpAttach"), kLightRed);
         QCOMPARE(kdxsys::KXU_UninitWnd(driver), KX_STATUS_INVALID_HANDLE);
     }
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "bridge_setup.h"
-#include "exchange_guard.h"
+#include "busy_guard.h"
 #include "fake_panel.h"
 #include "generic_usb_lib.h"
 #include "kdxsys.h"
@@ -225,10 +225,10 @@ private slots:
         test::FakePanel panel;
         test::RecordedMessages boxes;
         QVERIFY(attachBoard());
-        QObject context;
         bool clicked = false;
-        QTimer::singleShot(0, &context, [&] {
-            RunWhenExchangeEnds(&context, QStringLiteral("cmdReadI2C"), [&] {
+        QTimer::singleShot(0, panel.status, [&] {
+            panel.status->setEnabled(true);
+            RunClick(panel.status, [&] {
                 clicked = true;
                 frame(2, {0x04, 0x01, 0x00});
                 WritePipe(panel);
@@ -240,22 +240,6 @@ private slots:
         QCOMPARE(bench.frames(), QStringList{"OUT 02: 04 00 02 20 48 60"});
         QTRY_VERIFY(clicked);
         QCOMPARE(bench.frames(), (QStringList{"OUT 02: 04 00 02 20 48 60", "OUT 02: 04 01 00"}));
-    }
-
-    void burstOfClicksDuringAnExchangeRunsOnce()
-    {
-        QObject context;
-        int runs = 0;
-        {
-            ExchangeScope exchange;
-            for (int i = 0; i < 5; ++i)
-                RunWhenExchangeEnds(&context, QStringLiteral("cmdReadI2C"), [&] { ++runs; });
-            QCoreApplication::processEvents();
-            QCOMPARE(runs, 0);
-        }
-        QTRY_COMPARE(runs, 1);
-        RunWhenExchangeEnds(&context, QStringLiteral("cmdReadI2C"), [&] { ++runs; });
-        QCOMPARE(runs, 2);  // no exchange: at once
     }
 
     // Byte 5 of the identify reply decides the mode and whether the set-up

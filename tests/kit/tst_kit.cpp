@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <utility>
 #include <vector>
 
 #include "bridge_board.h"
@@ -239,6 +240,45 @@ private slots:
         QCOMPARE(KXU_UninitWnd(driver), KX_STATUS_INVALID_HANDLE);  // a second release is harmless
         KXU_Uninit(driver);
         KXU_Uninit(12345);
+    }
+
+    // Releasing the kit handle tells the caller, before it returns, that
+    // every board it still holds is gone: once each, never a board it refused
+    // or already heard leave.
+    void uninitReportsTheBoardsStillHeld_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("detachesAtRelease");
+        QTest::newRow("held") << "held" << 1;
+        QTest::newRow("refused") << "refused" << 0;
+        QTest::newRow("left, heard") << "left, heard" << 0;
+        QTest::newRow("left, not yet dispatched") << "left, not yet dispatched" << 1;
+        QTest::newRow("attach not yet dispatched") << "attach not yet dispatched" << 0;
+    }
+
+    void uninitReportsTheBoardsStillHeld()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, detachesAtRelease);
+        recorder.accept = before != "refused";
+        QCOMPARE(KXU_Init(&driver, &bridge, 1, &events, 1), KX_SUCCESS);
+        if (before != "attach not yet dispatched")
+            KXU_DispatchEvents();
+        if (before.startsWith("left"))
+            KXSIM_Unplug();
+        if (before == "left, heard")
+            KXU_DispatchEvents();
+        const auto seenBefore = recorder.seen.size();
+
+        KXU_Uninit(std::exchange(driver, 0));
+        QCOMPARE(recorder.seen.size() - seenBefore, std::size_t(detachesAtRelease));
+        for (auto i = seenBefore; i < recorder.seen.size(); ++i) {
+            QVERIFY(!recorder.seen[i].attach);
+            QCOMPARE(recorder.seen[i].device, recorder.seen[0].device);
+            QCOMPARE(recorder.seen[i].thread, QThread::currentThreadId());
+        }
+        KXU_DispatchEvents();
+        QCOMPARE(recorder.seen.size() - seenBefore, std::size_t(detachesAtRelease));
     }
 
     void invalidHandles_data()

@@ -459,6 +459,8 @@ private slots:
 
         KXU_Uninit(std::exchange(driver, 0));
         QCOMPARE(bridge->claims(), 0u);
+        QCOMPARE(recorder.seen.size(), 2u);  // the release reports the board gone
+        QCOMPARE(second.seen.size(), 1u);    // to its own caller only
         QCOMPARE(KXU_SetInterface(theirs, 0, 0), KX_SUCCESS);
         QCOMPARE(exchange(theirs, 1, kIdentify, 25).status, KX_SUCCESS);
 
@@ -467,12 +469,12 @@ private slots:
         KXU_DispatchEvents();
         QCOMPARE(second.seen.size(), 2u);
         QVERIFY(!second.seen[1].attach);
-        QCOMPARE(recorder.seen.size(), 1u);
+        QCOMPARE(recorder.seen.size(), 2u);
         KXU_Uninit(otherDriver);
     }
 
-    // Releasing the kit handle closes the board, ends the event thread and
-    // reports nothing more.
+    // Releasing the kit handle closes the board, ends the event thread,
+    // reports the board gone before it returns, and then nothing more.
     void uninitReleasesEverything()
     {
         QVERIFY(bridge->plug());
@@ -482,7 +484,12 @@ private slots:
         QCOMPARE(KXU_SetInterface(recorder.seen.at(0).device, 0, 0), KX_SUCCESS);
         QVERIFY(!(threads() - before).isEmpty());
 
+        const KX_HANDLE held = recorder.seen.at(0).device;
         KXU_Uninit(std::exchange(driver, 0));
+        QCOMPARE(recorder.seen.size(), 2u);
+        QVERIFY(!recorder.seen[1].attach);
+        QCOMPARE(recorder.seen[1].device, held);
+        QCOMPARE(recorder.seen[1].thread, QThread::currentThreadId());
         QCOMPARE(bridge->requests().back(), std::string("release 0"));
         QCOMPARE(bridge->claims(), 0u);
         // Threads of the test's own machinery may end meanwhile; none of the kit's may stay.
@@ -491,7 +498,7 @@ private slots:
         QVERIFY(bridge->plug("qv410"));
         QVERIFY(!waitForEvents(100));
         QCOMPARE(KXU_DispatchEvents(), 0u);
-        QCOMPARE(recorder.seen.size(), 1u);
+        QCOMPARE(recorder.seen.size(), 2u);
     }
 };
 

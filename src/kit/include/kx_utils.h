@@ -119,8 +119,11 @@ KX_API KX_STATUS KXU_Init(KX_HANDLE* phDriver, const KxDeviceMatch* matches, uin
 KX_API KX_STATUS KXU_InitWnd(KX_HANDLE* phDriver, const KxDeviceMatch* matches, uint32_t count,
                              const KxEventTable* events, uint32_t options, uint32_t window);
 
-/* Releases a kit handle and every device handle it gave out; no event for it
-   is delivered afterwards. An unknown or released handle is harmless. */
+/* Releases a kit handle and every device handle it gave out. Before it
+   returns, it calls the detach callback, on the caller's thread, for every
+   device whose attach the caller accepted and whose removal it has not yet
+   been told; no other event for the handle is delivered afterwards. An
+   unknown or released handle is harmless. */
 KX_API void KXU_Uninit(KX_HANDLE hDriver);
 KX_API KX_STATUS KXU_UninitWnd(KX_HANDLE hDriver);
 

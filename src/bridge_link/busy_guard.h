@@ -1,0 +1,37 @@
+// One guard keeps the program's handlers from running inside each other.
+//
+// The transfer block, the device handle and the kit handle are single
+// program-wide slots, and every handler that uses them yields to the message
+// loop or waits in a message box on its way. So the program counts as busy
+// while such a handler runs (an open, a close, a write, a read-back, a
+// listening tick, each exchange with the board) and while any message box
+// waits for OK. While it is busy:
+// - a click on "Open  Device", "Close  Device", "Write I2C" or "Read I2C" is
+//   held; held clicks run in the order they came, each once, when the program
+//   is no longer busy, and only if their button is then still enabled and
+//   visible (a disabled button takes no click);
+// - a listening tick is skipped.
+#pragma once
+
+#include <functional>
+
+class QAbstractButton;
+
+namespace brelgo {
+
+// Marks the program busy from construction to destruction; scopes nest.
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+bool ProgramBusy();
+
+// A click on button: runs handler now, busy, when the program is idle and no
+// earlier click waits; otherwise holds it as described above.
+void RunClick(QAbstractButton* button, std::function<void()> handler);
+
+}  // namespace brelgo

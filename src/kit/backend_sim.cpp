@@ -311,4 +311,9 @@ int KXSIM_Reset(void)
     });
 }
 
+int KXSIM_KitHandles(void)
+{
+    return control([](Sim&) { return static_cast<int>(liveKitHandles()); });
+}
+
 }  // extern "C"

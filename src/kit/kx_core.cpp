@@ -384,6 +384,13 @@ void clearFailures()
     s.failNext.clear();
 }
 
+std::size_t liveKitHandles()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.contexts.size();
+}
+
 }  // namespace kx
 
 using namespace kx;

@@ -1,6 +1,7 @@
 // What the core offers the backends and the simulated board's controls.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "kx_backend.h"
@@ -13,5 +14,8 @@ const Backend& activeBackend();
 // Failure injection: the next call of the named operation returns status.
 void failNext(std::string_view operation, KX_STATUS status);
 void clearFailures();
+
+// Kit handles initialised and not yet released.
+std::size_t liveKitHandles();
 
 }  // namespace kx

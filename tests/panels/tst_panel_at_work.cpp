@@ -1,18 +1,9 @@
 // The panels at work on the simulated bench: open, write, read back and
 // decode, the button arrangements, listening, the indicators, and close.
-#include <QLineEdit>
-#include "log_box.h"
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include "forms.h"
 #include "kx_sim.h"
-#include "lnbapps.h"
-#include "panel_form.h"
-#include "recorded_messages.h"
-#include "shape_indicator.h"
-#include "sim_bench.h"
+#include "panel_bench.h"
 
 using namespace brelgo;
 
@@ -20,62 +11,9 @@ namespace {
 
 const QColor kLightGreen(0, 255, 0);
 const QColor kLightRed(255, 0, 0);
-const QColor kMarked(255, 128, 128);
 const QString kReplyError = QStringLiteral("Error reading USB. Check the device connection & acknowledge");
 
-// A chip panel loaded on a fresh simulated bench; closed and unloaded after.
-class Bench {
-public:
-    Bench(const char* formName, const char* chip, int boxHoldMs = 0)
-        : sim(chip), boxes(boxHoldMs), form(*panelForm(QLatin1String(formName)))
-    {
-        form.Show();
-    }
-
-    ~Bench()
-    {
-        if (UsbOpen)
-            form.cmdClose_Click();
-        form.Unload();
-    }
-
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
-
-    template <typename W = QWidget>
-    W* get(const QString& name) const
-    {
-        W* w = form.window()->findChild<W*>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
-    QString text(const QString& name) const { return get<QWidget>(name)->property("text").toString(); }
-    bool enabled(const QString& name) const { return get(name)->isEnabled(); }
-    QColor fill(const QString& name) const { return get<ShapeIndicator>(name)->fillColor(); }
-    bool marked(const QString& name) const
-    {
-        return get<QLineEdit>(name)->palette().color(QPalette::Base) == kMarked;
-    }
-    QString log() const { return get<LogBox>(QStringLiteral("txtLog"))->toPlainText(); }
-    void click(const QString& name) const { get<QPushButton>(name)->click(); }
-    QTimer* timer(const char* name) const { return get<QTimer>(QLatin1String(name)); }
-
-    // The bit buttons of every register row that can be pressed.
-    int enabledBitButtons() const
-    {
-        int count = 0;
-        for (const RegisterDesign& reg : form.design().registers) {
-            for (int bit = 0; bit < 8; ++bit)
-                count += enabled(QLatin1String(reg.button(bit)));
-        }
-        return count;
-    }
-
-    test::SimBench sim;
-    test::RecordedMessages boxes;
-    PanelForm& form;
-};
+using Bench = test::PanelBench;
 
 QStringList words(const char* names)
 {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "emulated_bridge.h"
 #include "forms.h"
@@ -57,6 +58,39 @@ private slots:
         w->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
         QCOMPARE(UsbOpen, kFalse);
         QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(panel.Unload());
+    }
+
+    // A second "Open  Device" clicked while the first open still yields
+    // leaves no second kit handle holding the board: after Close the board
+    // is free and its release was reported, and the next Open gets it.
+    void aSecondOpenDuringAnOpenLeavesTheBoardFree()
+    {
+        kx::test::EmulatedBridge bridge;
+        QVERIFY(bridge.plug("qv440"));
+        test::SimBench::resetLink();
+        test::RecordedMessages boxes;
+        PanelForm& panel = *panelForm(QStringLiteral("frmqv440"));
+        panel.Show();
+        QWidget* w = panel.window();
+        const auto click = [w](const char* name) { w->findChild<QPushButton*>(QLatin1String(name))->click(); };
+        const auto log = [w] { return w->findChild<LogBox*>(QStringLiteral("txtLog"))->toPlainText(); };
+
+        QTimer::singleShot(0, w, [&] { click("cmdOpen"); });
+        click("cmdOpen");
+        QTest::qWait(20);
+        QCOMPARE(log().count(QStringLiteral("Please verify that the device is attached...")), 1);
+        QCOMPARE(bridge.claims(), 1u);
+        click("cmdClose");
+        QCOMPARE(bridge.claims(), 0u);
+        QCOMPARE(DeviceAttached, kFalse);
+
+        click("cmdOpen");
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QStringLiteral(" | "))));
+        QVERIFY(!log().contains(QStringLiteral("80000006")));
+        QCOMPARE(DeviceAttached, kTrue);
+        QCOMPARE(bridge.claims(), 1u);
+        click("cmdClose");
         QVERIFY(panel.Unload());
     }
 };

@@ -50,6 +50,9 @@ KX_API int KXSIM_SetCount(int plusOne);
    KX_SIM_COUNT, KX_SIM_FRAMES): board plugged or not, no injected failure. */
 KX_API int KXSIM_Reset(void);
 
+/* How many kit handles are live (initialised and not yet released). */
+KX_API int KXSIM_KitHandles(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -225,11 +225,14 @@ FrmAbout2::ProgramStarter FrmAbout2::setProgramStarter(ProgramStarter starter)
 bool FrmAbout2::startProgram(const QString& commandLine)
 {
     // Never through a shell: the text is split into the program and its
-    // arguments (double quotes group). A text that names an existing file is
-    // that program whole, so a folder with blanks in its name still works.
+    // arguments (double quotes group). An absolute path that names an
+    // existing file is that program whole, so a folder with blanks in its
+    // name still works. Only an absolute one: a bare name is looked up in
+    // PATH, so a file of that name in the working folder must not decide.
     QString program = commandLine;
     QStringList arguments;
-    if (!QFileInfo(commandLine).isFile()) {
+    const QFileInfo whole(commandLine);
+    if (!(whole.isAbsolute() && whole.isFile())) {
         arguments = QProcess::splitCommand(commandLine);
         if (arguments.isEmpty())
             return false;

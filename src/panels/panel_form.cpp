@@ -1,10 +1,12 @@
 #include "panel_form.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -142,17 +144,50 @@ void PanelForm::TRACE(const QString& text)
 
 void PanelForm::WriteLogHex(const QVariant& value, const QString& separator)
 {
-    bool isNumber = false;
-    const double number = value.typeId() == QMetaType::QString
-                              ? value.toString().trimmed().toDouble(&isNumber)
-                              : value.toDouble(&isNumber);
-    if (!isNumber || !std::isfinite(number)) {
+    // A text reads as a number the way BASIC's numeric test reads it: blanks
+    // around it, an &H or &O literal, or a number in the program's locale,
+    // its group separator included ("1,000" in English).
+    const auto readNumber = [&value]() -> std::optional<double> {
+        bool isNumber = false;
+        if (value.typeId() != QMetaType::QString) {
+            const double number = value.toDouble(&isNumber);
+            return isNumber ? std::optional(number) : std::nullopt;
+        }
+        const QString text = value.toString().trimmed();
+        if (text.size() > 2 && text.front() == QLatin1Char('&')) {
+            const QChar kind = text.at(1).toUpper();
+            if (kind == QLatin1Char('H') || kind == QLatin1Char('O')) {
+                // A literal is the bit pattern it spells, up to 32 bits: the
+                // log then shows the digits as written. (BASIC reads &HFFFF
+                // as the 16-bit -1, whose hexadecimal form is FFFF as well.)
+                const int base = kind == QLatin1Char('H') ? 16 : 8;
+                std::uint64_t number = 0;
+                for (const QChar c : QStringView(text).mid(2)) {
+                    const char16_t u = c.toUpper().unicode();
+                    const int digit = u >= u'0' && u <= u'9' ? u - u'0' : u >= u'A' && u <= u'Z' ? 10 + u - u'A' : base;
+                    if (digit >= base)
+                        return std::nullopt;
+                    number = number * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+                    if (number > 0xFFFF'FFFFu)
+                        return std::nullopt;
+                }
+                return static_cast<double>(number);
+            }
+        }
+        const double number = QLocale().toDouble(text, &isNumber);
+        return isNumber ? std::optional(number) : std::nullopt;
+    };
+
+    const std::optional<double> number = readNumber();
+    // Whole numbers, negatives as their 32-bit two's complement; whatever
+    // lies outside 32 bits has no such form.
+    const double whole = number ? std::nearbyint(*number) : 0.0;
+    if (!number || !std::isfinite(*number) || whole < -2147483648.0 || whole > 4294967295.0) {
         LogError(QStringLiteral("WriteLogHex error: input num is not a number"));
         return;
     }
-    // Whole numbers, negatives as their 32-bit two's complement.
-    const auto whole = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::nearbyint(number)));
-    WriteLog(QString::number(whole, 16).toUpper(), separator);
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
+    WriteLog(QString::number(bits, 16).toUpper(), separator);
 }
 
 QWidget* PanelForm::control(const QString& name) const

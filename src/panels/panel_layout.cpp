@@ -201,6 +201,7 @@ void PanelForm::buildWindow()
     constexpr int kDataSetWidth = 64;
     constexpr int kButtonWidth = 24;
     constexpr int kBoxWidth = 22;
+    constexpr int kCellHeight = 19;   // bit buttons and boxes, where the row has room
     constexpr int kRowInset = 6;      // a register frame inside its side's frame
     constexpr int kFrameGap = 8;
     const int halfRow = width / 2 - kMargin - kFrameGap / 2 - 2 * kRowInset;
@@ -226,17 +227,33 @@ void PanelForm::buildWindow()
     auto* readFrame = frame(w, QStringLiteral("Frame4"), latin1(d.readFrameCaption),
                             {kMargin + writeFrameWidth + kFrameGap, middleTop, readFrameWidth, middleHeight});
 
+    // Every frame here has a caption in the window's font, so the style keeps
+    // the same margins round each one's contents: caption and border above,
+    // border at the sides and below. Nothing may stand on them. (Fitting a
+    // long caption below only narrows the outer frames' margins.)
+    const QMargins inside = writeFrame->contentsMargins();
     const int rows = d.registerCount();
-    const int rowHeight = (middleHeight - 22) / rows;
-    const int rowFrameHeight = rowHeight - 3;
+    const int rowPitch = (middleHeight - inside.top() - inside.bottom()) / rows;
+    const int headerHeight = metrics.height() + 1;
+    const int rowGap = std::clamp(rowPitch - inside.top() - headerHeight - kCellHeight - inside.bottom(), 0, 3);
+    const int rowFrameHeight = rowPitch - rowGap;
+    const int rowContents = rowFrameHeight - inside.top() - inside.bottom();
+    // Eight rows share the height on the dual-output panel: there the cells
+    // give up a pixel rather than reach the frame's border.
+    const int cellHeight = std::min(kCellHeight, rowContents - headerHeight);
     // Header, then the row of buttons or boxes, centred in a tall row.
-    const int contentTop = 14 + std::max(0, (rowFrameHeight - 48) / 2);
+    const int contentTop = inside.top() + (rowContents - headerHeight - cellHeight) / 2;
+    const int cellTop = contentTop + headerHeight;
+    // The small frame round a byte box stands inside its register frame where
+    // that is tall enough to hold it whole, else beside it, at the row's end.
+    const int dataSetHeight = inside.top() + cellHeight + inside.bottom();
+    const bool dataSetInRow = rowContents >= dataSetHeight;
 
     for (int r = 0; r < rows; ++r) {
         const RegisterDesign& reg = d.registers[static_cast<std::size_t>(r)];
         const int k = r + 1;
         const QString regName = latin1(reg.name);
-        const int rowTop = 18 + r * rowHeight;
+        const int rowTop = inside.top() + r * rowPitch;
 
         // Write side: the register's bit buttons under its header.
         const int writeRowWidth = writeFrameWidth - 2 * kRowInset;
@@ -244,46 +261,62 @@ void PanelForm::buildWindow()
                                {kRowInset, rowTop, writeRowWidth, rowFrameHeight});
         if (!bitLabels)
             label(writeRow, QStringLiteral("lbl%1W").arg(regName), latin1(reg.writeHeader),
-                  {4, contentTop, writeRowWidth - 8, 14});
+                  {4, contentTop, writeRowWidth - 8, headerHeight});
         for (int bit = 7; bit >= 0; --bit) {
             const int centre = writeColumns.centre(bit);
             if (bitLabels)
                 label(writeRow, QStringLiteral("lbl%1W%2").arg(regName).arg(bit),
-                      latin1(reg.writeBitLabels[7 - bit]), {centre - 18, contentTop, 40, 14});
+                      latin1(reg.writeBitLabels[7 - bit]), {centre - 18, contentTop, 40, headerHeight});
             auto* b = button(writeRow, latin1(reg.button(bit)), QString(QLatin1Char(reg.caption(bit))),
-                             {centre - kButtonWidth / 2, contentTop + 15, kButtonWidth, 19});
+                             {centre - kButtonWidth / 2, cellTop, kButtonWidth, cellHeight});
             b->setEnabled(d.bitButtonsEnabledAtLoad);
             if (reg.togglesBit(bit))
                 connect(b, &QPushButton::clicked, b, [this, b, k, bit] { toggleBit(b, k, bit); });
         }
 
         // Read side: a register frame around the row, or the row directly in
-        // the read frame on the two-register panels.
+        // the read frame on the two-register panels. `top` and `left` place
+        // the row in readRow; the byte box's frame goes into dataSetParent,
+        // ending at `right` there.
         QWidget* readRow = readFrame;
-        int top = rowTop + contentTop;
+        QWidget* dataSetParent = readFrame;
+        int top = rowTop;
         int left = kRowInset;
         int right = readFrameWidth - kRowInset;
+        int headerRight = right - kDataSetWidth - 10;
         if (reg.readFrame) {
+            const int rowWidth = readFrameWidth - 2 * kRowInset - (dataSetInRow ? 0 : kDataSetWidth + 10);
             readRow = frame(readFrame, latin1(reg.readFrame), latin1(reg.readFrameCaption),
-                            {kRowInset, rowTop, readFrameWidth - 2 * kRowInset, rowFrameHeight});
-            top = contentTop;
+                            {kRowInset, rowTop, rowWidth, rowFrameHeight});
+            top = 0;
             left = 0;
-            right = readFrameWidth - 2 * kRowInset;
+            headerRight = dataSetInRow ? rowWidth - kDataSetWidth - 10 : rowWidth - 4;
+            if (dataSetInRow) {
+                dataSetParent = readRow;
+                right = rowWidth;
+            }
         }
         if (!bitLabels)
             label(readRow, QStringLiteral("lbl%1R").arg(regName), latin1(reg.readHeader),
-                  {left + 4, top, right - left - kDataSetWidth - 14, 14});
+                  {left + 4, top + contentTop, headerRight - left - 4, headerHeight});
         for (int bit = 7; bit >= 0; --bit) {
             const int centre = left + readColumns.centre(bit);
             if (bitLabels)
                 label(readRow, QStringLiteral("lbl%1R%2").arg(regName).arg(bit),
-                      latin1(reg.readBitLabels[7 - bit]), {centre - 16, top, 36, 14});
-            box(readRow, latin1(reg.box(bit)), {centre - kBoxWidth / 2, top + 15, kBoxWidth, 19})
+                      latin1(reg.readBitLabels[7 - bit]), {centre - 16, top + contentTop, 36, headerHeight});
+            box(readRow, latin1(reg.box(bit)), {centre - kBoxWidth / 2, top + cellTop, kBoxWidth, cellHeight})
                 ->setAlignment(Qt::AlignCenter);
         }
-        auto* dataSet = frame(readRow, QStringLiteral("fra%1").arg(latin1(reg.dataSetCaption)),
-                              latin1(reg.dataSetCaption), {right - kDataSetWidth - 6, top - 6, kDataSetWidth, 40});
-        box(dataSet, latin1(reg.byteBox), {6, 16, kDataSetWidth - 12, 19});
+        // The byte box level with the bit boxes, its frame kept within the
+        // contents of the frame that holds it.
+        const int cellsInParent = (dataSetParent == readRow ? top : rowTop) + cellTop;
+        const int parentBottom = (dataSetParent == readFrame ? middleHeight : rowFrameHeight) - inside.bottom();
+        const int dataSetTop = std::clamp(cellsInParent - inside.top(), inside.top(), parentBottom - dataSetHeight);
+        auto* dataSet = frame(dataSetParent, QStringLiteral("fra%1").arg(latin1(reg.dataSetCaption)),
+                              latin1(reg.dataSetCaption),
+                              {right - kDataSetWidth - 6, dataSetTop, kDataSetWidth, dataSetHeight});
+        box(dataSet, latin1(reg.byteBox),
+            {inside.left() + 3, inside.top(), kDataSetWidth - 2 * (inside.left() + 3), cellHeight});
     }
     if (d.hasResetRed) {
         button(writeFrame, QStringLiteral("Reset_Red"), QStringLiteral("Reset Red Flags"),

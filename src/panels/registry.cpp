@@ -1,13 +1,19 @@
 #include "registry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
 
 #include <QByteArray>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtDebug>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brelgo::registry {
 namespace {
@@ -22,9 +28,6 @@ using Values = std::map<QByteArray, Value>;
 
 // What a store file holds: every key by its folded full name ("<root>\path").
 using Store = std::map<QByteArray, Values>;
-
-// A store file larger than this is not a few settings but a mistake.
-constexpr qint64 kMaxStoreBytes = 1 << 20;
 
 QString& storeFileName()
 {
@@ -205,23 +208,67 @@ private:
     qsizetype at_ = 0;
 };
 
-// Reads the whole store; nullopt with the status when it cannot be used.
-std::optional<Store> readStore(Status& status)
+// The bytes of the store file. Only a regular file is read, and no more of
+// it than the limit allows: a pipe, a device or a folder put there by mistake
+// must not block the window or fill the memory. The open does not wait for a
+// pipe's writer, and the type is that of the file actually opened, whatever
+// the name led through.
+std::optional<QByteArray> readStoreFile(const QString& fileName, Status& status)
 {
-    QFile file(storeFileName());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // No store at all is the usual case of a machine without one.
+        if (errno != ENOENT && errno != ENOTDIR)
+            qWarning("%s: cannot be opened: %s", path.constData(), std::strerror(errno));
         status = Status::NotFound;
         return std::nullopt;
     }
-    if (file.size() > kMaxStoreBytes) {
-        qWarning("%s: larger than %lld bytes", qPrintable(file.fileName()), kMaxStoreBytes);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        qWarning("%s: not a regular file", path.constData());
         status = Status::BadStore;
         return std::nullopt;
     }
+    // One byte over the limit tells a file that is too large, even one that
+    // grows while it is read.
+    QByteArray bytes(kMaxStoreBytes + 1, Qt::Uninitialized);
+    qsizetype length = 0;
+    while (length < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + length, static_cast<std::size_t>(bytes.size() - length));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            qWarning("%s: cannot be read: %s", path.constData(), std::strerror(errno));
+            status = Status::BadStore;
+            return std::nullopt;
+        }
+        length += got;
+    }
+    if (length > kMaxStoreBytes) {
+        qWarning("%s: larger than %lld bytes", path.constData(), static_cast<long long>(kMaxStoreBytes));
+        status = Status::BadStore;
+        return std::nullopt;
+    }
+    bytes.truncate(length);
+    return bytes;
+}
+
+// Reads the whole store; nullopt with the status when it cannot be used.
+std::optional<Store> readStore(Status& status)
+{
+    const QString fileName = storeFileName();
+    const auto text = readStoreFile(fileName, status);
+    if (!text)
+        return std::nullopt;
     Store store;
     Values* current = nullptr;
     int lineNumber = 0;
-    for (QByteArray line : file.readAll().split('\n')) {
+    for (QByteArray line : text->split('\n')) {
         ++lineNumber;
         if (line.endsWith('\r'))
             line.chop(1);
@@ -249,7 +296,7 @@ std::optional<Store> readStore(Status& status)
             }
         }
         if (!understood) {
-            qWarning("%s:%d: not understood: %s", qPrintable(file.fileName()), lineNumber, line.constData());
+            qWarning("%s:%d: not understood: %s", qPrintable(fileName), lineNumber, line.constData());
             status = Status::BadStore;
             return std::nullopt;
         }

@@ -66,7 +66,11 @@ Status queryValue(Key key, const char* valueName, std::uint32_t* type, std::uint
 Status closeKey(Key key);
 
 // The store file: kDefaultStoreFile unless pointed elsewhere (tests do).
+// Only a regular file of at most kMaxStoreBytes is read; anything else
+// (a pipe, a device, a folder, a larger file) is warned about on standard
+// error and makes the store unusable (BadStore).
 inline constexpr char kDefaultStoreFile[] = "/etc/brelgo/registry.reg";
+inline constexpr qsizetype kMaxStoreBytes = 1 << 20;  // a few settings, not a data file
 QString storeFile();
 // Points the layer at another store file; an empty name means the default.
 void setStoreFile(const QString& fileName);

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "forms.h"
 #include "frm_about2.h"
@@ -62,6 +65,31 @@ QByteArray hexList(const QByteArray& bytes)
     return parts.join(',');
 }
 
+// Collects the warnings given while it lives, instead of printing them.
+class CapturedWarnings {
+public:
+    CapturedWarnings() : previous_(qInstallMessageHandler(&CapturedWarnings::take)) { sink_ = &texts; }
+    ~CapturedWarnings()
+    {
+        qInstallMessageHandler(previous_);
+        sink_ = nullptr;
+    }
+    CapturedWarnings(const CapturedWarnings&) = delete;
+    CapturedWarnings& operator=(const CapturedWarnings&) = delete;
+
+    QStringList texts;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && sink_)
+            sink_->append(text);
+    }
+
+    static inline QStringList* sink_ = nullptr;
+    QtMessageHandler previous_;
+};
+
 }  // namespace
 
 class TestAboutBox : public QObject {
@@ -82,6 +110,14 @@ class TestAboutBox : public QObject {
         QFile file(storePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
+    }
+
+    // Runs the rest of the calling scope in the scratch folder.
+    [[nodiscard]] auto inScratchFolder()
+    {
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir->path());
+        return qScopeGuard([before] { QDir::setCurrent(before); });
     }
 
     // A path ending in "/" is made a folder, any other a file.
@@ -351,6 +387,12 @@ private slots:
         QTest::newRow("folder with blanks")
             << kFolderKey + "\"MSINFO\"=\"%DIR%/system tools\"\n" << QStringList{"system tools/MSINFO32.EXE"}
             << true << QStringList{"%DIR%/system tools/MSINFO32.EXE"} << false;
+        QTest::newRow("a bare name is looked up in PATH, not in the working folder")
+            << kPathKey + "\"PATH\"=\"sysinfo --x\"\n" << QStringList{"sysinfo --x"} << true
+            << QStringList{"sysinfo|--x"} << false;
+        QTest::newRow("a relative path is split as well")
+            << kPathKey + "\"PATH\"=\"tools/sys info\"\n" << QStringList{"tools/sys info"} << true
+            << QStringList{"tools/sys|info"} << false;
         QTest::newRow("PATH too long for the buffer, then the folder")
             << kPathKey + "\"PATH\"=hex(1):" + hexList(QByteArray(1025, 'a')) + "\n" + folder << tool << true
             << startedTool << false;
@@ -387,10 +429,76 @@ private slots:
         for (QString& s : expectStarted)
             s = expand(s);
 
+        // Relative names would find the files made here.
+        const auto back = inScratchFolder();
         test::RecordedMessages boxes;
         frmAbout2().StartSysInfo();
         QCOMPARE(started, expectStarted);
         QCOMPARE(boxes.texts, expectMessage ? QStringList{kUnavailable} : QStringList());
+    }
+
+    // A store path that leads to anything but a regular file of sensible
+    // size is refused at once with a warning, never read: a pipe without a
+    // writer would block the window, a device would be read without end.
+    void storeOnlyFromASmallRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("warning");  // empty: none expected
+        QTest::addColumn<QStringList>("expectStarted");
+
+        const QString notRegular = QStringLiteral("registry.reg: not a regular file");
+        QTest::newRow("named pipe") << "pipe" << notRegular << QStringList();
+        QTest::newRow("character device") << "/dev/zero" << QStringLiteral("/dev/zero: not a regular file")
+                                          << QStringList();
+        QTest::newRow("link to a character device") << "link to /dev/zero" << notRegular << QStringList();
+        QTest::newRow("link to a named pipe") << "link to a pipe" << notRegular << QStringList();
+        QTest::newRow("folder") << "folder" << notRegular << QStringList();
+        QTest::newRow("one byte over the limit")
+            << "over" << QStringLiteral("registry.reg: larger than %1 bytes").arg(registry::kMaxStoreBytes)
+            << QStringList();
+        QTest::newRow("exactly the limit is read") << "limit" << QString() << QStringList{"/opt/sysinfo"};
+    }
+
+    void storeOnlyFromASmallRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, warning);
+        QFETCH(QStringList, expectStarted);
+
+        const QString pipe = dir->filePath(QStringLiteral("pipe"));
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(storePath()).constData(), 0600), 0);
+        if (kind == QLatin1String("/dev/zero"))
+            registry::setStoreFile(kind);
+        if (kind == QLatin1String("link to /dev/zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), storePath()));
+        if (kind == QLatin1String("link to a pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, storePath()));
+        }
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(storePath()));
+        if (kind == QLatin1String("over") || kind == QLatin1String("limit")) {
+            // A good store, filled up with a comment to the size wanted.
+            QByteArray store = kPathKey + "\"PATH\"=\"/opt/sysinfo\"\n;";
+            const qsizetype size = registry::kMaxStoreBytes + (kind == QLatin1String("over") ? 1 : 0);
+            store += QByteArray(size - store.size() - 1, 'x') + '\n';
+            writeStore(store);
+            QCOMPARE(QFileInfo(storePath()).size(), size);
+        }
+
+        test::RecordedMessages boxes;
+        QStringList warnings;
+        {
+            CapturedWarnings captured;
+            frmAbout2().StartSysInfo();
+            warnings = captured.texts;
+        }
+        QCOMPARE(started, expectStarted);
+        QCOMPARE(boxes.texts, expectStarted.isEmpty() ? QStringList{kUnavailable} : QStringList());
+        QCOMPARE(warnings.isEmpty(), warning.isEmpty());
+        for (const QString& text : warnings)
+            QVERIFY2(text.endsWith(warning), qPrintable(text));
     }
 
     // One value read as text: the NUL rule, the DWORD digits, the other types.
@@ -539,21 +647,25 @@ private slots:
     void realStart_data()
     {
         QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QStringList>("present");  // files in the working folder before the start
         QTest::addColumn<QStringList>("created");
         QTest::addColumn<QStringList>("absent");
         QTest::addColumn<bool>("expectMessage");
         const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
-        QTest::newRow("arguments") << touch + " %DIR%/first \"%DIR%/with blank\"" << QStringList{"first", "with blank"}
-                                   << QStringList() << false;
-        QTest::newRow("no shell") << touch + " %DIR%/one;touch %DIR%/two" << QStringList{"one;touch", "two"}
-                                  << QStringList{"one"} << false;
+        QTest::newRow("arguments") << touch + " %DIR%/first \"%DIR%/with blank\"" << QStringList()
+                                   << QStringList{"first", "with blank"} << QStringList() << false;
+        QTest::newRow("no shell") << touch + " %DIR%/one;touch %DIR%/two" << QStringList()
+                                  << QStringList{"one;touch", "two"} << QStringList{"one"} << false;
+        QTest::newRow("a bare name found through PATH")
+            << QString("touch made") << QStringList{"touch made"} << QStringList{"made"} << QStringList() << false;
         QTest::newRow("no such program") << QString("%DIR%/no-such-program") << QStringList() << QStringList()
-                                         << true;
+                                         << QStringList() << true;
     }
 
     void realStart()
     {
         QFETCH(QString, commandLine);
+        QFETCH(QStringList, present);
         QFETCH(QStringList, created);
         QFETCH(QStringList, absent);
         QFETCH(bool, expectMessage);
@@ -561,7 +673,10 @@ private slots:
         QString value = expand(commandLine);
         value.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         writeStore(kPathKey + "\"PATH\"=\"" + value.toUtf8() + "\"\n");
+        makeFiles(present);
 
+        // The started program works in the working folder too.
+        const auto back = inScratchFolder();
         test::RecordedMessages boxes;
         frmAbout2().StartSysInfo();
         QCOMPARE(boxes.texts, expectMessage ? QStringList{kUnavailable} : QStringList());

@@ -81,6 +81,9 @@ struct Panel {
     bool resetRed;
     bool timer1;
     bool label10;
+    // Eight register frames share the read side's height: too low each to
+    // hold a DataSet frame, which then stands in Frame4 right after its row.
+    bool dataSetsBesideRows = false;
     std::vector<Register> registers;
     std::vector<std::pair<const char*, const char*>> toolTips;  // bit button, tool tip
 
@@ -146,6 +149,7 @@ const std::vector<Panel>& panels()
          .resetRed = false,
          .timer1 = false,
          .label10 = false,
+         .dataSetsBesideRows = true,
          .registers =
              {
                  {.writeFrame = "Frame1",
@@ -1074,9 +1078,12 @@ void TestPanelDesign::readBackBoxes()
             f.add(QStringLiteral("%1 is not in a frame \"%2\"").arg(byteBox->objectName(), QLatin1String(reg.dataSet)));
             continue;
         }
-        if (side)
-            f.expect(side->isAncestorOf(dataSet), QStringLiteral("frame %1 is not in %2").arg(dataSet->title(), side->objectName()));
+        QGroupBox* holder = panel.dataSetsBesideRows ? frame4 : side;
+        if (holder)
+            f.expect(frameOf(dataSet) == holder, QStringLiteral("frame %1 is not in %2").arg(dataSet->title(), holder->objectName()));
         const QRect d = rectIn(dataSet, w);
+        if (panel.dataSetsBesideRows && side)
+            row = rectIn(side, w);
         f.expect(!row.isEmpty() && d.left() > row.right() && sameRow(d, row),
                  QStringLiteral("frame %1 does not stand at the right end of its row").arg(dataSet->title()));
     }
@@ -1084,7 +1091,9 @@ void TestPanelDesign::readBackBoxes()
     VERIFY_FINDINGS(f);
 }
 
-// Nothing that can be seen is cut off by the window or by its frame.
+// Nothing that can be seen is cut off by the window, and nothing in a frame
+// crosses that frame's border or stands on its caption: a frame's children
+// keep to its contents rectangle, which the style puts below the caption.
 void TestPanelDesign::controlsInsideClientArea()
 {
     const Panel& panel = panelOfRow();
@@ -1095,8 +1104,9 @@ void TestPanelDesign::controlsInsideClientArea()
 
     for (QWidget* control : visibleControls(w)) {
         const QWidget* parent = control->parentWidget();
-        f.expect(parent->rect().contains(control->geometry()),
-                 QStringLiteral("%1 sticks out of %2 %3").arg(describe(control), parent->objectName(), shown(parent->rect())));
+        const QRect room = qobject_cast<const QGroupBox*>(parent) ? parent->contentsRect() : parent->rect();
+        f.expect(room.contains(control->geometry()),
+                 QStringLiteral("%1 sticks out of %2 %3").arg(describe(control), parent->objectName(), shown(room)));
     }
 
     VERIFY_FINDINGS(f);

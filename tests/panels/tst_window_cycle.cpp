@@ -1,6 +1,7 @@
 // The window cycle: start window, one chip panel, start window again; the
 // refusals while the connection is open; the panel's load and log.
 #include <QAction>
+#include <QLocale>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,8 +9,11 @@
 #include <QMenuBar>
 #include "log_box.h"
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 #include "forms.h"
 #include "frm_startup.h"
@@ -212,6 +216,74 @@ private slots:
         clear->click();
         qv420.WriteLog(QStringLiteral("first"), QStringLiteral("\r\n"));
         QCOMPARE(logText(qv420), QStringLiteral("first\n"));
+    }
+
+    // What WriteLogHex takes for a number: numbers, and texts as BASIC's
+    // numeric test reads them, in the program's locale.
+    void writeLogHex_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");  // the log line
+        const QString en = QStringLiteral("en_US");
+        const QString de = QStringLiteral("de_DE");
+        const QString error = QStringLiteral("WriteLogHex error: input num is not a number");
+
+        QTest::newRow("number") << QVariant(255) << en << "FF";
+        QTest::newRow("negative number") << QVariant(-1) << en << "FFFFFFFF";
+        QTest::newRow("fraction rounds") << QVariant(30.75) << en << "1F";
+        QTest::newRow("text") << QVariant("16") << en << "10";
+        QTest::newRow("blanks around") << QVariant(" \t16  ") << en << "10";
+        QTest::newRow("negative text") << QVariant("-2") << en << "FFFFFFFE";
+        QTest::newRow("&H") << QVariant("&H1F") << en << "1F";
+        QTest::newRow("&h") << QVariant("&h1f") << en << "1F";
+        QTest::newRow("&O") << QVariant("&O17") << en << "F";
+        QTest::newRow("&o") << QVariant("&o17") << en << "F";
+        QTest::newRow("&H with blanks around") << QVariant("  &HfF ") << en << "FF";
+        QTest::newRow("&H leading zeros") << QVariant("&H0001F") << en << "1F";
+        QTest::newRow("&H 16 bits set") << QVariant("&HFFFF") << en << "FFFF";
+        QTest::newRow("&H 32 bits set") << QVariant("&HFFFFFFFF") << en << "FFFFFFFF";
+        QTest::newRow("&O 32 bits set") << QVariant("&O37777777777") << en << "FFFFFFFF";
+        QTest::newRow("group separator") << QVariant("1,000") << en << "3E8";
+        QTest::newRow("groups and decimals") << QVariant("65,534.9") << en << "FFFF";
+        QTest::newRow("German group separator") << QVariant("1.000") << de << "3E8";
+        QTest::newRow("German decimal comma") << QVariant("2,75") << de << "3";
+
+        QTest::newRow("word") << QVariant("twelve") << en << error;
+        QTest::newRow("empty") << QVariant("") << en << error;
+        QTest::newRow("blanks only") << QVariant("   ") << en << error;
+        QTest::newRow("&H without digits") << QVariant("&H") << en << error;
+        QTest::newRow("& alone") << QVariant("&") << en << error;
+        QTest::newRow("&H with a letter past F") << QVariant("&H1G") << en << error;
+        QTest::newRow("&H with a sign") << QVariant("&H-1") << en << error;
+        QTest::newRow("&H with 0x") << QVariant("&H0x1F") << en << error;
+        QTest::newRow("&H with a blank inside") << QVariant("&H 1F") << en << error;
+        QTest::newRow("&O with an 8") << QVariant("&O18") << en << error;
+        QTest::newRow("&H over 32 bits") << QVariant("&H100000000") << en << error;
+        QTest::newRow("&O over 32 bits") << QVariant("&O40000000000") << en << error;
+        QTest::newRow("sign before &H") << QVariant("-&H1F") << en << error;
+        QTest::newRow("other prefix") << QVariant("&B101") << en << error;
+        QTest::newRow("blank inside a number") << QVariant("1 000") << en << error;
+        QTest::newRow("English grouping in German") << QVariant("1,000.5") << de << error;
+        QTest::newRow("infinity") << QVariant("inf") << en << error;
+        QTest::newRow("not a number") << QVariant(std::nan("")) << en << error;
+        QTest::newRow("beyond 32 bits") << QVariant(1e30) << en << error;
+        QTest::newRow("below 32 bits") << QVariant("-2147483649") << en << error;
+    }
+
+    void writeLogHex()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+
+        menuItem("mnuQV420")->trigger();
+        PanelForm& qv420 = panel("frmqv420");
+        qv420.WriteLogHex(value, QStringLiteral("\r\n"));
+        QCOMPARE(logText(qv420), expected + QLatin1Char('\n'));
     }
 
     // Run inside the event loop, where a window closing can end the run.

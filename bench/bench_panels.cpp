@@ -174,7 +174,7 @@ BENCHMARK_CAPTURE(readBackShown, QV430, "frmqv430", "qv430")
     ->Arg(0)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(logAppend)->Arg(10)->Arg(1000000)->Arg(10000000)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(logAppend)->Arg(10)->Arg(1000000)->Arg(10000000)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(logTickPainted)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -221,17 +221,28 @@ int LogBox::rowsOfLine(qsizetype line) const
     return line >= 0 && line < lineCount() ? laidOut(line).rows : 0;
 }
 
-int LogBox::firstLineTop() const
+std::pair<qsizetype, int> LogBox::firstPainted() const
 {
     const QScrollBar* bar = verticalScrollBar();
-    const qsizetype top = bar->value();
-    if (top == lineCount() - 1 && bar->value() == bar->maximum()) {
-        // At the end, a line taller than the box shows its own end.
-        const int height = laidOut(top).height;
-        if (height > viewport()->height())
-            return viewport()->height() - height;
+    const int height = viewport()->height();
+    const qsizetype last = lineCount() - 1;
+    qsizetype line = std::min<qsizetype>(bar->value(), last);
+    int y = 0;
+    if (bar->value() == bar->maximum()) {
+        // At the end the last line sits on the bottom edge, with what fits
+        // of the lines before it above; a line taller than the box shows its
+        // own end.
+        int used = 0;
+        for (qsizetype i = line; i <= last && used <= height; ++i)
+            used += laidOut(i).height;
+        if (used <= height ? line > 0 : line == last)
+            y = height - used;
     }
-    return 0;
+    while (line > 0 && y > 0) {
+        --line;
+        y -= laidOut(line).height;
+    }
+    return {line, y};
 }
 
 void LogBox::updateScrollRange()
@@ -323,8 +334,8 @@ void LogBox::paintEvent(QPaintEvent* event)
     const qsizetype to = std::max(anchor_, current_);
     const QColor text = palette().color(QPalette::Text);
     const QColor highlighted = palette().color(QPalette::HighlightedText);
-    int y = firstLineTop();
-    for (qsizetype i = verticalScrollBar()->value(); i < lineCount() && y < height; ++i) {
+    auto [i, y] = firstPainted();
+    for (; i < lineCount() && y < height; ++i) {
         const LaidOut& line = laidOut(i);
         if (y + line.height > area.top() && y <= area.bottom()) {
             if (anchor_ >= 0 && i >= from && i <= to) {
@@ -346,8 +357,7 @@ qsizetype LogBox::lineAt(int y) const
 {
     y = std::clamp(y, 0, std::max(0, viewport()->height() - 1));
     const qsizetype last = lineCount() - 1;
-    qsizetype line = std::min<qsizetype>(verticalScrollBar()->value(), last);
-    int top = firstLineTop();
+    auto [line, top] = firstPainted();
     while (line < last) {
         const int height = laidOut(line).height;
         if (y < top + height)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -75,9 +76,8 @@ private:
     const LaidOut& laidOut(qsizetype line) const;
     void endLine();
     void forgetLayouts();
-    // The first line painted and the y of its top (below 0 only when the
-    // last line alone is taller than the box and the view is at the end).
-    int firstLineTop() const;
+    // The first line painted, partly or whole, and the y of its top.
+    std::pair<qsizetype, int> firstPainted() const;
     qsizetype lineAt(int y) const;
     // The scroll bar follows the text once a display frame, not once an
     // append: several lines a tick cost one update.

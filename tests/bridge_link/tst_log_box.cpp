@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(box.toPlainText(), QString());
     }
 
+    // A line taller than the box, then the empty line after its break: at the
+    // end the view shows the tall line's last rows above the empty line.
+    void endOfALineTallerThanTheBox()
+    {
+        LogBox box;
+        box.resize(300, 80);
+        box.show();
+        const QString half = wordOfWidth(box.fontMetrics(), box.viewport()->width(), 0.55, 0.7);
+        const QString tall = QStringList(10, half).join(QLatin1Char(' '));
+        box.insertText(QStringLiteral("first\r\n") + tall + QStringLiteral("\r\n"));
+        box.moveCaretToEnd();
+        QVERIFY(box.rowsOfLine(1) * box.fontMetrics().lineSpacing() > box.viewport()->height());
+        QScrollBar* bar = box.verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), 2);
+        QTRY_COMPARE(bar->value(), 2);
+        const int spacing = box.fontMetrics().lineSpacing();
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(10, spacing / 2));
+        QCOMPARE(box.selectedText(), tall);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(10, box.viewport()->height() - spacing / 2));
+        QCOMPARE(box.selectedText(), tall + QLatin1Char('\n'));
+    }
+
     // Lines of different heights: the rows of a wrapped line select that line.
     void copyingLines()
     {

@@ -1,9 +1,12 @@
 // Benchmarks of the panels' hot paths, on the simulated bridge board:
 //   one complete read-back exchange per panel (request, reply, test, decode
-//   into every box; the window is loaded but not shown, so nothing paints),
-//   and the log append at 1, 10 000 and 100 000 lines already in the box.
+//   into every box) with the window loaded but hidden, so nothing paints;
+//   the same on a shown QV430 panel, painting as on a user's screen, with an
+//   empty log and with a million lines in it; the log append at 10, a
+//   million and ten million lines already in the box; and one listening
+//   tick's four lines appended to a shown box and painted.
 // With --log-day: a simulated day of listening (864 000 ticks of four lines)
-// into one log box, for time and memory. Run through scripts/bench.sh.
+// into one shown log box, for time and memory. Run through scripts/bench.sh.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,36 +39,81 @@ public:
 
 CountedMessages boxes;
 
-void readBack(benchmark::State& state, const char* formName, const char* chip)
+const QString kCrLfText = QStringLiteral("\r\n");
+
+// The four lines of one listening read-back, as the link writes them.
+void logReadBackLines(LogBox& box)
+{
+    AppendText(&box, QStringLiteral("Writing to pipe &H2 ..."), kCrLfText, false);
+    AppendText(&box, QStringLiteral("Transferred 3 bytes."), kCrLfText, false);
+    AppendText(&box, QStringLiteral("Reading from pipe &H82 ..."), kCrLfText, false);
+    AppendText(&box, QStringLiteral("Transferred 9 bytes."), kCrLfText, false);
+}
+
+// One complete "Read I2C" per iteration, with the panel's log already
+// holding state.range(0) lines. Shown, the window paints at the exchange's
+// yields as on a user's screen; hidden, nothing paints.
+void exchange(benchmark::State& state, const char* formName, const char* chip, bool shown)
 {
     KXSIM_Plug(chip);
     PanelForm& panel = *panelForm(QLatin1String(formName));
     panel.Show();
-    panel.window()->hide();
+    if (!shown)
+        panel.window()->hide();
+    LogBox& log = *panel.window()->findChild<LogBox*>(QStringLiteral("txtLog"));
+    for (std::int64_t i = 0; i < state.range(0) / 4; ++i)
+        logReadBackLines(log);
     panel.cmdOpen_Click();
+    QCoreApplication::processEvents();
     const int before = boxes.count;
     for (auto _ : state)
         panel.cmdReadI2c_Click();
     state.counters["boxes"] = boxes.count - before;
+    state.counters["lines"] = static_cast<double>(log.lineCount());
     panel.cmdClose_Click();
     panel.Unload();
 }
 
-const QString kLine = QStringLiteral("Reading from pipe &H82 ...");
-const QString kCrLfText = QStringLiteral("\r\n");
+void readBack(benchmark::State& state, const char* formName, const char* chip)
+{
+    exchange(state, formName, chip, false);
+}
 
-// Appends at a box that already holds state.range(0) lines; each run adds
-// a few thousand more, which is "about that many" for the figures here.
+void readBackShown(benchmark::State& state, const char* formName, const char* chip)
+{
+    exchange(state, formName, chip, true);
+}
+
+// Appends at a box that already holds about state.range(0) lines of
+// listening; nothing paints, this is the append alone.
 void logAppend(benchmark::State& state)
 {
     LogBox box;
     box.resize(420, 110);
-    box.setMaximumLines(kLogCapacityLines);
-    for (std::int64_t i = 1; i < state.range(0); ++i)
-        AppendText(&box, kLine, kCrLfText, false);
+    for (std::int64_t i = 0; i < state.range(0) / 4; ++i)
+        logReadBackLines(box);
+    const QString line = QStringLiteral("Reading from pipe &H82 ...");
     for (auto _ : state)
-        AppendText(&box, kLine, kCrLfText, false);
-    state.counters["lines"] = box.lineCount();
+        AppendText(&box, line, kCrLfText, false);
+    state.counters["lines"] = static_cast<double>(box.lineCount());
+}
+
+// One listening tick at the display: its four lines appended to a shown box
+// that already holds about state.range(0) lines, and the box painted once,
+// as it is at most once a display frame.
+void logTickPainted(benchmark::State& state)
+{
+    LogBox box;
+    box.resize(420, 110);
+    box.show();
+    for (std::int64_t i = 0; i < state.range(0) / 4; ++i)
+        logReadBackLines(box);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        logReadBackLines(box);
+        box.viewport()->repaint();
+    }
+    state.counters["lines"] = static_cast<double>(box.lineCount());
 }
 
 long residentKb()
@@ -79,42 +127,55 @@ long residentKb()
     return -1;
 }
 
-// A day of listening: 864 000 ticks of four lines into one panel's log box.
+// A day of listening: 864 000 ticks of four lines into a shown log box, the
+// event loop running once a tick as it does between the ticks of the timer.
 void logDay()
 {
     const std::int64_t ticks = 864000;
+    const std::int64_t ticksToAMillionLines = 250000;
     LogBox box;
     box.resize(420, 110);
-    box.setMaximumLines(kLogCapacityLines);
+    box.show();
+    QCoreApplication::processEvents();
     const long before = residentKb();
+    long atAMillion = -1;
     QElapsedTimer clock;
     clock.start();
-    long atCapacity = -1;
-    for (std::int64_t tick = 0; tick < ticks; ++tick) {
-        AppendText(&box, QStringLiteral("Writing to pipe &H2 ..."), kCrLfText, false);
-        AppendText(&box, QStringLiteral("Transferred 3 bytes."), kCrLfText, false);
-        AppendText(&box, kLine, kCrLfText, false);
-        AppendText(&box, QStringLiteral("Transferred 9 bytes."), kCrLfText, false);
-        if (atCapacity < 0 && box.lineCount() >= kLogCapacityLines)
-            atCapacity = residentKb();
+    for (std::int64_t tick = 1; tick <= ticks; ++tick) {
+        logReadBackLines(box);
+        QCoreApplication::processEvents();
+        if (tick == ticksToAMillionLines)
+            atAMillion = residentKb();
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     const long after = residentKb();
-    std::printf("log day: %lld appends in %.1f s (%.2f us each); %d lines kept (capacity %d)\n",
-                static_cast<long long>(ticks * 4), seconds, seconds * 1e6 / double(ticks * 4), box.lineCount(),
-                kLogCapacityLines);
-    std::printf("log day: resident memory +%ld KB at capacity, +%ld KB after the day\n", atCapacity - before,
-                after - before);
+    const qsizetype lines = box.lineCount() - 1;
+    box.clear();
+    QCoreApplication::processEvents();
+    const long cleared = residentKb();
+    std::printf("log day: %lld ticks of four lines in %.1f s (%.2f us a tick); %lld lines kept\n",
+                static_cast<long long>(ticks), seconds, seconds * 1e6 / double(ticks),
+                static_cast<long long>(lines));
+    std::printf("log day: resident memory +%ld KB at 1000000 lines (%.1f bytes a line), +%ld KB after the day, "
+                "+%ld KB after Clear\n",
+                atAMillion - before, double(atAMillion - before) * 1024.0 / double(ticksToAMillionLines * 4),
+                after - before, cleared - before);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(readBack, QV430, "frmqv430", "qv430")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(readBack, QV440, "frmqv440", "qv440")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(readBack, QV420, "frmqv420", "qv420")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(readBack, QV410, "frmqv410", "qv410")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(readBack, QV450, "frmqv450", "qv450")->Unit(benchmark::kMicrosecond);
-BENCHMARK(logAppend)->Arg(1)->Arg(10000)->Arg(100000)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBack, QV430, "frmqv430", "qv430")->ArgName("lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBack, QV440, "frmqv440", "qv440")->ArgName("lines")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBack, QV420, "frmqv420", "qv420")->ArgName("lines")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBack, QV410, "frmqv410", "qv410")->ArgName("lines")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBack, QV450, "frmqv450", "qv450")->ArgName("lines")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readBackShown, QV430, "frmqv430", "qv430")
+    ->ArgName("lines")
+    ->Arg(0)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(logAppend)->Arg(10)->Arg(1000000)->Arg(10000000)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(logTickPainted)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -11,8 +11,9 @@ cmake --build build --target bench_panels
 
 export QT_QPA_PLATFORM=offscreen
 ./build/bench/bench_panels --benchmark_format=console 2>/dev/null |
-  awk '/^(readBack|logAppend)/ {
+  awk '/^(readBack|logAppend|logTick)/ {
          name = $1; sub(/\/iterations:.*/, "", name)
-         printf "%-22s %8s %s per %s\n", name, $2, $3, (name ~ /^readBack/ ? "read-back exchange" : "log append")
+         what = name ~ /^readBack/ ? "read-back exchange" : name ~ /^logAppend/ ? "log append" : "tick of four lines, painted"
+         printf "%-34s %8s %s per %s\n", name, $2, $3, what
        }'
 ./build/bench/bench_panels --log-day 2>/dev/null

@@ -15,7 +15,8 @@ namespace brelgo {
 
 // Appends text and then separator to box (emptying it first when clear is
 // true) and moves the caret to the end, so the box shows its newest line.
-// A box with a line limit drops its oldest lines beyond it.
+// The box's text reads as the old text, text and separator joined: a CR
+// that ends one append and an LF that starts the next are one line break.
 void AppendText(LogBox* box, const QString& text, const QString& separator, bool clear);
 
 // Copies the pipe records of an alternate setting; false, leaving pipes as

@@ -1,25 +1,46 @@
 #include "log_box.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTextLayout>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace brelgo {
+
+namespace {
+
+constexpr int kMargin = 4;  // left and right of the text, in pixels
+// The layout key of the last line, which appends may still change; text
+// ids never reach it.
+constexpr std::uint32_t kOpenLine = UINT32_MAX;
+
+bool isBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+}  // namespace
 
 LogBox::LogBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Long lines wrap instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -28,56 +49,102 @@ LogBox::LogBox(QWidget* parent) : QAbstractScrollArea(parent)
 void LogBox::insertText(const QString& text)
 {
     const QStringView all(text);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < all.size(); ++i) {
+    qsizetype i = 0;
+    if (afterCr_ && !all.isEmpty()) {
+        // A CR that ended the text so far and this LF are one CR LF break.
+        if (all.front() == QLatin1Char('\n'))
+            i = 1;
+        afterCr_ = false;
+    }
+    qsizetype start = i;
+    bool openChanged = false;
+    for (; i < all.size(); ++i) {
         const QChar c = all[i];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (!isBreak(c))
             continue;
-        const QStringView segment = all.mid(start, i - start);
-        lines_.back() += segment;
-        length_ += segment.size() + 1;  // the line and its break
-        if (c == QLatin1Char('\r') && i + 1 < all.size() && all[i + 1] == QLatin1Char('\n'))
-            ++i;
-        lines_.emplace_back();
+        open_ += all.mid(start, i - start);
+        length_ += i - start;
+        endLine();
+        openChanged = true;
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 == all.size())
+                afterCr_ = true;
+            else if (all[i + 1] == QLatin1Char('\n'))
+                ++i;
+        }
         start = i + 1;
     }
-    const QStringView rest = all.mid(start);
-    lines_.back() += rest;
-    length_ += rest.size();
-    dropOldest();
-    scheduleScroll();
+    if (start < all.size()) {
+        open_ += all.mid(start);
+        length_ += all.size() - start;
+        openChanged = true;
+    }
+    if (openChanged)
+        layouts_.remove(kOpenLine);
+    scheduleFrame();
 }
 
-void LogBox::dropOldest()
+void LogBox::endLine()
 {
-    while (maximumLines_ > 0 && static_cast<int>(lines_.size()) > maximumLines_) {
-        length_ -= lines_.front().size() + 1;
-        lines_.pop_front();
-        ++dropped_;
+    std::uint32_t id;
+    const auto found = ids_.constFind(open_);
+    if (found != ids_.cend()) {
+        id = *found;
+    } else {
+        id = static_cast<std::uint32_t>(texts_.size());
+        // An exact-size copy: the open line keeps its buffer for the next line.
+        texts_.emplace_back(open_.constData(), open_.size());
+        ids_.insert(texts_.back(), id);
     }
-    caret_ = std::min(caret_, length_);
+    lines_.push_back(id);
+    open_.resize(0);
+    ++length_;
 }
 
 void LogBox::clear()
 {
-    lines_.assign(1, QString());
-    dropped_ = 0;
+    // Swapped out rather than cleared, so that their storage goes too.
+    std::vector<QString>().swap(texts_);
+    ids_ = {};
+    const bool held = !lines_.empty();
+    std::deque<std::uint32_t>().swap(lines_);
+    open_ = QString();
+    afterCr_ = false;
     length_ = 0;
     caret_ = 0;
     anchor_ = current_ = -1;
-    widest_ = 0;
-    scheduleScroll();
+    followEnd_ = false;
+    forgetLayouts();
+    frame_.stop();
+    verticalScrollBar()->setRange(0, 0);
+    viewport()->update();
+#if defined(__GLIBC__)
+    // The lines were many small blocks that the C library would keep for
+    // itself; hand their pages back to the system.
+    if (held)
+        malloc_trim(0);
+#endif
+}
+
+const QString& LogBox::textOf(qsizetype line) const
+{
+    return line < static_cast<qsizetype>(lines_.size()) ? texts_[lines_[static_cast<std::size_t>(line)]] : open_;
+}
+
+QString LogBox::lineText(qsizetype line) const
+{
+    return line >= 0 && line < lineCount() ? textOf(line) : QString();
 }
 
 QString LogBox::toPlainText() const
 {
     QString all;
     all.reserve(length_);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i)
-            all += QLatin1Char('\n');
-        all += lines_[i];
+    for (const std::uint32_t id : lines_) {
+        all += texts_[id];
+        all += QLatin1Char('\n');
     }
+    all += open_;
     return all;
 }
 
@@ -85,108 +152,227 @@ void LogBox::moveCaretToEnd()
 {
     caret_ = length_;
     followEnd_ = true;
-    scheduleScroll();
+    scheduleFrame();
 }
 
-void LogBox::scheduleScroll()
+QString LogBox::selectedText() const
 {
-    if (scrollPending_)
-        return;
-    scrollPending_ = true;
-    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateLater));
+    if (anchor_ < 0)
+        return {};
+    const qsizetype last = lineCount() - 1;
+    const qsizetype from = std::clamp(std::min(anchor_, current_), qsizetype{0}, last);
+    const qsizetype to = std::clamp(std::max(anchor_, current_), qsizetype{0}, last);
+    QString picked;
+    for (qsizetype i = from; i <= to; ++i) {
+        if (i > from)
+            picked += QLatin1Char('\n');
+        picked += textOf(i);
+    }
+    return picked;
 }
 
-void LogBox::applyScroll()
+// Layout
+
+void LogBox::forgetLayouts()
 {
-    if (!scrollPending_)
+    layouts_.clear();
+    layoutWidth_ = -1;
+}
+
+const LogBox::LaidOut& LogBox::laidOut(qsizetype line) const
+{
+    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    if (width != layoutWidth_) {
+        // A new width wraps every text anew.
+        layouts_.clear();
+        layoutWidth_ = width;
+    }
+    const std::uint32_t key =
+        line < static_cast<qsizetype>(lines_.size()) ? lines_[static_cast<std::size_t>(line)] : kOpenLine;
+    if (LaidOut* known = layouts_.object(key))
+        return *known;
+
+    QTextLayout layout(textOf(line), font(), viewport());
+    QTextOption option;
+    // Between words; inside a word only where the word alone is too wide.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // Rows one line spacing apart, as the box's own font sets them.
+    const int spacing = fontMetrics().lineSpacing();
+    int rows = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, rows * spacing));
+        ++rows;
+    }
+    layout.endLayout();
+
+    auto* entry = new LaidOut;
+    entry->glyphs = layout.glyphRuns();
+    entry->rows = std::max(rows, 1);
+    entry->height = entry->rows * spacing;
+    layouts_.insert(key, entry);
+    return *entry;
+}
+
+int LogBox::rowsOfLine(qsizetype line) const
+{
+    return line >= 0 && line < lineCount() ? laidOut(line).rows : 0;
+}
+
+std::pair<qsizetype, int> LogBox::firstPainted() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    const qsizetype last = lineCount() - 1;
+    qsizetype line = std::min<qsizetype>(bar->value(), last);
+    int y = 0;
+    if (bar->value() == bar->maximum()) {
+        // At the end the last line sits on the bottom edge, with what fits
+        // of the lines before it above; a line taller than the box shows its
+        // own end.
+        int used = 0;
+        for (qsizetype i = line; i <= last && used <= height; ++i)
+            used += laidOut(i).height;
+        if (used <= height ? line > 0 : line == last)
+            y = height - used;
+    }
+    while (line > 0 && y > 0) {
+        --line;
+        y -= laidOut(line).height;
+    }
+    return {line, y};
+}
+
+void LogBox::updateScrollRange()
+{
+    // The last value shows the most lines that fit, ending with the last one.
+    const int height = viewport()->height();
+    qsizetype top = lineCount() - 1;
+    int used = laidOut(top).height;
+    while (top > 0) {
+        const int above = laidOut(top - 1).height;
+        if (used + above > height)
+            break;
+        used += above;
+        --top;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(std::max(1, height / std::max(1, fontMetrics().lineSpacing())));
+    bar->setRange(0, static_cast<int>(std::min<qsizetype>(top, INT_MAX)));
+}
+
+// Updates
+
+void LogBox::scheduleFrame()
+{
+    // A hidden box only keeps its lines; showing it catches up.
+    if (!isVisible() || frame_.isActive())
         return;
-    scrollPending_ = false;
+    const qreal rate = screen() ? screen()->refreshRate() : 60.0;
+    const int period = std::clamp(qRound(1000.0 / std::max(rate, 1.0)), 4, 50);
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : period;
+    frame_.start(static_cast<int>(std::max<qint64>(0, period - since)), this);
+}
+
+void LogBox::applyFrame()
+{
+    frame_.stop();
+    sinceFrame_.start();
     updateScrollRange();
     if (std::exchange(followEnd_, false))
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
 }
 
-bool LogBox::event(QEvent* event)
+void LogBox::timerEvent(QTimerEvent* event)
 {
-    if (event->type() == QEvent::UpdateLater) {
-        applyScroll();
-        return true;
-    }
-    return QAbstractScrollArea::event(event);
+    if (event->timerId() == frame_.timerId())
+        applyFrame();
+    else
+        QAbstractScrollArea::timerEvent(event);
 }
 
-void LogBox::setMaximumLines(int lines)
+void LogBox::showEvent(QShowEvent* event)
 {
-    maximumLines_ = std::max(lines, 0);
-    dropOldest();
-    updateScrollRange();
-}
-
-int LogBox::visibleLines() const
-{
-    return std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
-}
-
-void LogBox::updateScrollRange()
-{
-    QScrollBar* bar = verticalScrollBar();
-    const int pageLines = visibleLines();
-    bar->setPageStep(pageLines);
-    bar->setRange(0, std::max(0, lineCount() - pageLines));
-    QScrollBar* across = horizontalScrollBar();
-    across->setPageStep(viewport()->width());
-    across->setRange(0, std::max(0, widest_ + 8 - viewport()->width()));
+    QAbstractScrollArea::showEvent(event);
+    applyFrame();
 }
 
 void LogBox::resizeEvent(QResizeEvent* event)
 {
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
     QAbstractScrollArea::resizeEvent(event);
+    // Room for the texts of every line in view, twice over.
+    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    layouts_.setMaxCost(std::max(64, 2 * rows));
+    if (!isVisible())
+        return;
     updateScrollRange();
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
-void LogBox::paintEvent(QPaintEvent*)
+void LogBox::changeEvent(QEvent* event)
 {
-    applyScroll();
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetLayouts();
+        scheduleFrame();
+    }
+}
+
+void LogBox::paintEvent(QPaintEvent* event)
+{
     QPainter painter(viewport());
-    const QFontMetrics metrics = fontMetrics();
-    const int spacing = metrics.lineSpacing();
-    const int first = verticalScrollBar()->value();
-    const int last = std::min(lineCount() - 1, first + visibleLines());
-    const int left = 4 - horizontalScrollBar()->value();
-    const std::int64_t from = std::min(anchor_, current_);
-    const std::int64_t to = std::max(anchor_, current_);
-    int widest = widest_;
-    for (int i = first; i <= last; ++i) {
-        const int top = (i - first) * spacing;
-        const std::int64_t number = dropped_ + i;
-        const QString& line = lines_[static_cast<std::size_t>(i)];
-        if (anchor_ >= 0 && number >= from && number <= to) {
-            painter.fillRect(QRect(0, top, viewport()->width(), spacing), palette().highlight());
-            painter.setPen(palette().color(QPalette::HighlightedText));
-        } else {
-            painter.setPen(palette().color(QPalette::Text));
+    const QRect area = event->rect();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const qsizetype from = std::min(anchor_, current_);
+    const qsizetype to = std::max(anchor_, current_);
+    const QColor text = palette().color(QPalette::Text);
+    const QColor highlighted = palette().color(QPalette::HighlightedText);
+    auto [i, y] = firstPainted();
+    for (; i < lineCount() && y < height; ++i) {
+        const LaidOut& line = laidOut(i);
+        if (y + line.height > area.top() && y <= area.bottom()) {
+            if (anchor_ >= 0 && i >= from && i <= to) {
+                painter.fillRect(QRect(0, y, width, line.height), palette().highlight());
+                painter.setPen(highlighted);
+            } else {
+                painter.setPen(text);
+            }
+            for (const QGlyphRun& run : line.glyphs)
+                painter.drawGlyphRun(QPointF(kMargin, y), run);
         }
-        painter.drawText(left, top + metrics.ascent(), line);
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
-    if (widest != widest_) {
-        widest_ = widest;
-        updateScrollRange();
+        y += line.height;
     }
 }
 
-int LogBox::lineAt(int y) const
+// Selection and copying, by whole lines
+
+qsizetype LogBox::lineAt(int y) const
 {
-    const int line = verticalScrollBar()->value() + y / std::max(1, fontMetrics().lineSpacing());
-    return std::clamp(line, 0, lineCount() - 1);
+    y = std::clamp(y, 0, std::max(0, viewport()->height() - 1));
+    const qsizetype last = lineCount() - 1;
+    auto [line, top] = firstPainted();
+    while (line < last) {
+        const int height = laidOut(line).height;
+        if (y < top + height)
+            break;
+        top += height;
+        ++line;
+    }
+    return line;
 }
 
 void LogBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const std::int64_t line = dropped_ + lineAt(event->position().toPoint().y());
+    const qsizetype line = lineAt(event->position().toPoint().y());
     if (!(event->modifiers() & Qt::ShiftModifier) || anchor_ < 0)
         anchor_ = line;
     current_ = line;
@@ -197,20 +383,8 @@ void LogBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0)
         return;
-    current_ = dropped_ + lineAt(event->position().toPoint().y());
+    current_ = lineAt(event->position().toPoint().y());
     viewport()->update();
-}
-
-QString LogBox::selectedText() const
-{
-    if (anchor_ < 0)
-        return {};
-    const std::int64_t from = std::max(std::min(anchor_, current_) - dropped_, std::int64_t{0});
-    const std::int64_t to = std::min(std::max(anchor_, current_) - dropped_, std::int64_t{lineCount() - 1});
-    QStringList picked;
-    for (std::int64_t i = from; i <= to; ++i)
-        picked << lines_[static_cast<std::size_t>(i)];
-    return picked.join(QLatin1Char('\n'));
 }
 
 void LogBox::copySelection() const
@@ -222,8 +396,8 @@ void LogBox::copySelection() const
 
 void LogBox::selectAll()
 {
-    anchor_ = dropped_;
-    current_ = dropped_ + lineCount() - 1;
+    anchor_ = 0;
+    current_ = lineCount() - 1;
     viewport()->update();
 }
 

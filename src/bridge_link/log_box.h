@@ -1,14 +1,27 @@
-// The log box: a read-only, multi-line text box with a vertical scroll bar,
-// made for a log that grows by a few lines every 100 ms for days. It keeps
-// whole lines (the newest maximumLines of them) and lays out only what it
-// paints, so an append costs about the same at the first line and the
-// hundred-thousandth.
+// The log box: a read-only, multi-line text box with a vertical scroll bar
+// that wraps long lines at its width, made for a log that grows by four lines
+// every 100 ms for days and is never trimmed.
+//
+// A listening log repeats a handful of lines, so the box keeps every distinct
+// line text once and the log as a sequence of 32-bit references to them:
+// about 5 bytes a line. It lays out and paints only the lines in view, keeps
+// the layouts of the texts it painted last, and repaints at most once a
+// display frame however many lines arrive, so an append costs the same at the
+// tenth line and the ten millionth. The scroll bar counts whole lines.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QCache>
+#include <QElapsedTimer>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 namespace brelgo {
@@ -19,55 +32,75 @@ class LogBox final : public QAbstractScrollArea {
 public:
     explicit LogBox(QWidget* parent = nullptr);
 
-    // Appends text: a line break (CR LF, LF or CR) starts a new line, text
-    // without one continues the last line.
+    // Appends text to the box's text. CR LF, LF and CR alone each break a
+    // line, also when the CR ended the previous insert and the LF starts
+    // this one; text without a break continues the last line.
     void insertText(const QString& text);
+    // Empties the box and gives back the memory its lines took.
     void clear();
 
     // The whole text, lines joined by LF.
     QString toPlainText() const;
-    int lineCount() const { return static_cast<int>(lines_.size()); }
+    qsizetype lineCount() const { return static_cast<qsizetype>(lines_.size()) + 1; }
+    QString lineText(qsizetype line) const;
+    // The rows a line takes at the box's present width.
+    int rowsOfLine(qsizetype line) const;
     // The caret's place in toPlainText(); appends leave it at the end.
     qsizetype caretPosition() const { return caret_; }
     qsizetype textLength() const { return length_; }
     void moveCaretToEnd();
 
-    int maximumLines() const { return maximumLines_; }
-    void setMaximumLines(int lines);
-
     // The selected lines, whole, joined by LF; empty when none is selected.
     QString selectedText() const;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    int lineAt(int y) const;
-    int visibleLines() const;
+    // What painting a text at the present width needs, shaped once.
+    struct LaidOut {
+        QList<QGlyphRun> glyphs;
+        int rows = 1;
+        int height = 0;
+    };
+
+    const QString& textOf(qsizetype line) const;
+    const LaidOut& laidOut(qsizetype line) const;
+    void endLine();
+    void forgetLayouts();
+    // The first line painted, partly or whole, and the y of its top.
+    std::pair<qsizetype, int> firstPainted() const;
+    qsizetype lineAt(int y) const;
+    // The scroll bar follows the text once a display frame, not once an
+    // append: several lines a tick cost one update.
+    void scheduleFrame();
+    void applyFrame();
     void updateScrollRange();
-    // The scroll bars follow the text once per pass of the event loop, not
-    // once per append: several lines a tick cost one update.
-    void scheduleScroll();
-    void applyScroll();
-    void dropOldest();
     void copySelection() const;
     void selectAll();
 
-    std::deque<QString> lines_{QString()};
-    qsizetype length_ = 0;  // of toPlainText()
+    std::vector<QString> texts_;        // each distinct line text once
+    QHash<QString, std::uint32_t> ids_;  // text -> its place in texts_
+    std::deque<std::uint32_t> lines_;   // every line but the last, by text
+    QString open_;                      // the last line, still open to appends
+    bool afterCr_ = false;              // the text ends in a CR that broke a line
+    qsizetype length_ = 0;              // of toPlainText()
     qsizetype caret_ = 0;
-    int maximumLines_ = 0;   // 0: no limit
-    std::int64_t dropped_ = 0;  // lines dropped so far; keeps a selection on its lines
-    std::int64_t anchor_ = -1;  // selection, as line numbers counted from the first line ever
-    std::int64_t current_ = -1;
-    int widest_ = 0;  // of the lines painted so far
-    bool scrollPending_ = false;
+    qsizetype anchor_ = -1;  // selection, as line numbers
+    qsizetype current_ = -1;
+
+    mutable QCache<std::uint32_t, LaidOut> layouts_;  // by text; the open line has its own key
+    mutable int layoutWidth_ = -1;
+    QBasicTimer frame_;
+    QElapsedTimer sinceFrame_;
     bool followEnd_ = false;
 };
 

@@ -25,10 +25,6 @@ class ShapeIndicator;
 
 namespace brelgo {
 
-// The log box keeps this many lines, dropping the oldest: a day of polling
-// (four lines every 100 ms) would otherwise grow without bound.
-inline constexpr int kLogCapacityLines = 100000;
-
 class PanelForm final : public QObject, public LinkHost {
     Q_OBJECT
 

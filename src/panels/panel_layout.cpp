@@ -332,8 +332,7 @@ void PanelForm::buildWindow()
     const int logWidth = width / 2;
     label(w, QStringLiteral("lblLog"), QStringLiteral("Log:"), {kMargin, bottomTop, 80, 22})
         ->setFont(arial(12, true));
-    add<LogBox>(w, QStringLiteral("txtLog"), {kMargin, bottomTop + 24, logWidth, kBottomBand - 34})
-        ->setMaximumLines(kLogCapacityLines);
+    add<LogBox>(w, QStringLiteral("txtLog"), {kMargin, bottomTop + 24, logWidth, kBottomBand - 34});
 
     const int commands = kMargin + logWidth + 12;
     button(w, QStringLiteral("CmdClearLog"), QStringLiteral("Clear L&og"), {commands, bottomTop + 24, 104, 26});

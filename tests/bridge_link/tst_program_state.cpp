@@ -76,6 +76,12 @@ private slots:
         QTest::newRow("clear on an empty box") << QStringList{"x||1"} << "x";
         QTest::newRow("text ending in a break plus a break gives an empty line")
             << QStringList{"Please verify\r\n|\r\n|0", "next|\r\n|0"} << "Please verify\n\nnext\n";
+        QTest::newRow("CR ending one append and LF starting the next are one break")
+            << QStringList{"a|\r|0", "\nb|\r\n|0"} << "a\nb\n";
+        QTest::newRow("CR as the separator and LF as the next text are one break")
+            << QStringList{"a||0", "|\r|0", "\n||0", "b||0"} << "a\nb";
+        QTest::newRow("clear forgets a CR before it")
+            << QStringList{"a|\r|0", "\nb||1"} << "\nb";
     }
 
     void appendText()
@@ -89,16 +95,6 @@ private slots:
         }
         QCOMPARE(box.toPlainText(), expected);
         QCOMPARE(box.caretPosition(), box.toPlainText().size());
-    }
-
-    void appendTextKeepsTheNewestLinesOfABoxWithALimit()
-    {
-        LogBox box;
-        box.setMaximumLines(3);
-        for (int i = 1; i <= 5; ++i)
-            AppendText(&box, QString::number(i), QStringLiteral("\r\n"), false);
-        // The limit counts the empty line after the last break.
-        QCOMPARE(box.toPlainText(), QStringLiteral("4\n5\n"));
     }
 };
 

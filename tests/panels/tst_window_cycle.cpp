@@ -191,7 +191,6 @@ private slots:
         menuItem("mnuQV420")->trigger();
         PanelForm& qv420 = panel("frmqv420");
         auto* log = qv420.window()->findChild<LogBox*>(QStringLiteral("txtLog"));
-        QCOMPARE(log->maximumLines(), kLogCapacityLines);
 
         qv420.WriteLog(QStringLiteral("Writing to pipe &H"));
         qv420.WriteLog(QStringLiteral("2 ..."), QStringLiteral("\r\n"));

@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("handle") << uint(KX_STATUS_INVALID_HANDLE) << "The handle is not valid";
         QTest::newRow("time-out") << uint(KX_STATUS_TIMEOUT) << "The transfer timed out";
         QTest::newRow("no device") << uint(KX_STATUS_NO_DEVICE) << "The device is not connected";
+        QTest::newRow("descriptors") << uint(KX_STATUS_BAD_DESCRIPTORS)
+                                     << "The device's descriptors are cut short or inconsistent";
         QTest::newRow("unknown") << 0x12345678u << "";
     }
 

@@ -371,11 +371,19 @@ const Backend& activeBackend()
     return chooseBackend(s);
 }
 
-void failNext(std::string_view operation, KX_STATUS status)
+bool failNext(std::string_view operation, KX_STATUS status)
 {
+    // The operations that answer with a status and look for an injected
+    // failure first; the others could not report one.
+    static constexpr std::string_view kFailable[] = {"KXU_Init",          "KXU_InitWnd",  "KXU_UninitWnd",
+                                                     "KXU_SetInterface",  "KXU_GetDeviceInfo", "KXU_Transfer",
+                                                     "KXU_ResetDevice"};
+    if (std::ranges::find(kFailable, operation) == std::end(kFailable))
+        return false;
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.failNext[std::string(operation)] = status;
+    return true;
 }
 
 void clearFailures()
@@ -410,6 +418,8 @@ void KXU_Uninit(KX_HANDLE hDriver)
 
 KX_STATUS KXU_UninitWnd(KX_HANDLE hDriver)
 {
+    if (const auto failure = injectedFailure("KXU_UninitWnd"))
+        return *failure;
     return uninit(hDriver);
 }
 

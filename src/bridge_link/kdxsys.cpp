@@ -1,6 +1,12 @@
 #include "kdxsys.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -47,13 +53,44 @@ void hookEvents(Kit& kit)
                      [dispatch = kit.dispatchEvents] { dispatch(); });
 }
 
+// Opens a library given by file name from the folders the dynamic linker
+// searches for the program (LD_LIBRARY_PATH, the program's run path, which
+// names its own lib/ folder installed and in the build tree, then the
+// system's), by path, before leaving the search to dlopen. dlopen searches
+// from the object that calls it, and under AddressSanitizer that is the
+// sanitizer's runtime, whose empty run path misses the program's lib/ folder.
+void* openLibrary(const char* name)
+{
+    if (std::strchr(name, '/'))
+        return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (void* program = dlopen(nullptr, RTLD_LAZY)) {
+        Dl_serinfo size{};
+        if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+            std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+            auto* folders = reinterpret_cast<Dl_serinfo*>(storage.data());
+            *folders = size;
+            if (dlinfo(program, RTLD_DI_SERINFO, folders) == 0) {
+                for (unsigned i = 0; i < folders->dls_cnt; ++i) {
+                    const std::string path = std::string(folders->dls_serpath[i].dls_name) + '/' + name;
+                    if (access(path.c_str(), F_OK) == 0) {
+                        dlclose(program);
+                        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                    }
+                }
+            }
+        }
+        dlclose(program);
+    }
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
 Kit& kit()
 {
     static Kit k;
     if (k.tried)
         return k;
     k.tried = true;
-    k.library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    k.library = openLibrary(libraryName);
     if (!k.library) {
         k.problem = QStringLiteral("KX_UTILS could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
         return k;

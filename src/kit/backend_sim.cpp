@@ -261,10 +261,7 @@ int KXSIM_SetRegister(int reg, unsigned value)
 int KXSIM_FailNext(const char* operation, KX_STATUS status)
 {
     return control([&](Sim&) {
-        if (!operation)
-            return -1;
-        failNext(operation, status);
-        return 0;
+        return operation && failNext(operation, status) ? 0 : -1;
     });
 }
 

@@ -8,12 +8,15 @@
 //
 // Arrivals and departures go from the hotplug callback straight to the
 // core, which queues them for the caller's dispatch; nothing here calls the
-// caller. A board is opened when it is first used (normally by the interface
-// selection in the caller's attach callback), and closed when it leaves or
-// its kit handle is released.
+// caller. Only devices that the kit handle's match table may take, judged
+// by their device descriptor, are described and kept; others go unread. A
+// board is opened when it is first used (normally by the interface selection
+// in the caller's attach callback), and closed when it leaves or its kit
+// handle is released.
 #include <libusb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <map>
@@ -166,28 +169,54 @@ std::shared_ptr<Device> findDevice(DeviceId id)
     return found == r.devices.end() ? nullptr : found->second;
 }
 
-// The core's picture of a device, from the descriptors the system keeps for
-// it (no request reaches the device).
-bool describe(libusb_device* usb, DeviceDescription& d)
+// The device descriptor, all that matching by device needs. libusb keeps it
+// whole for every device it lists (one it cannot read is not listed).
+bool readDeviceDescriptor(libusb_device* usb, std::array<std::uint8_t, 18>& out)
 {
     libusb_device_descriptor dev{};
     if (libusb_get_device_descriptor(usb, &dev) < 0)
         return false;
     const auto lo = [](std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); };
     const auto hi = [](std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); };
-    d.descriptor = {dev.bLength,         dev.bDescriptorType, lo(dev.bcdUSB),         hi(dev.bcdUSB),
-                    dev.bDeviceClass,    dev.bDeviceSubClass, dev.bDeviceProtocol,    dev.bMaxPacketSize0,
-                    lo(dev.idVendor),    hi(dev.idVendor),    lo(dev.idProduct),      hi(dev.idProduct),
-                    lo(dev.bcdDevice),   hi(dev.bcdDevice),   dev.iManufacturer,      dev.iProduct,
-                    dev.iSerialNumber,   dev.bNumConfigurations};
+    out = {dev.bLength,         dev.bDescriptorType, lo(dev.bcdUSB),         hi(dev.bcdUSB),
+           dev.bDeviceClass,    dev.bDeviceSubClass, dev.bDeviceProtocol,    dev.bMaxPacketSize0,
+           lo(dev.idVendor),    hi(dev.idVendor),    lo(dev.idProduct),      hi(dev.idProduct),
+           lo(dev.bcdDevice),   hi(dev.bcdDevice),   dev.iManufacturer,      dev.iProduct,
+           dev.iSerialNumber,   dev.bNumConfigurations};
+    return true;
+}
 
+// The interfaces of a device, from the configuration descriptor the system
+// keeps for it (no request reaches the device). Of a configuration cut short
+// libusb hands over what it could parse, with counts that need not match its
+// arrays (a setting that counts four endpoints and has none), so every count
+// is checked against what is there and the parts must add up to the length
+// the configuration claims. Anything less leaves the device without
+// interfaces: a board is only ever driven by the descriptors it really has.
+KX_STATUS describeInterfaces(libusb_device* usb, std::vector<InterfaceDescription>& interfaces)
+{
     libusb_config_descriptor* config = nullptr;
     if (libusb_get_active_config_descriptor(usb, &config) < 0 && libusb_get_config_descriptor(usb, 0, &config) < 0)
-        return true;  // not configured: a device without interfaces
+        return KX_STATUS_BAD_DESCRIPTORS;
+    const std::unique_ptr<libusb_config_descriptor, void (*)(libusb_config_descriptor*)> owned(
+        config, libusb_free_config_descriptor);
+    // Every descriptor's own length plus the class descriptors libusb kept
+    // after it.
+    std::size_t length = 0;
+    const auto count = [&length](std::uint8_t own, int extra) {
+        if (extra < 0)
+            return false;
+        length += own + static_cast<std::size_t>(extra);
+        return true;
+    };
+    if (!count(config->bLength, config->extra_length) || (config->bNumInterfaces > 0 && !config->interface))
+        return KX_STATUS_BAD_DESCRIPTORS;
+
+    std::vector<InterfaceDescription> read;
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const libusb_interface& iface = config->interface[i];
-        if (iface.num_altsetting < 1)
-            continue;
+        if (iface.num_altsetting < 1 || !iface.altsetting)
+            return KX_STATUS_BAD_DESCRIPTORS;
         InterfaceDescription out{iface.altsetting[0].bInterfaceNumber, {}};
         std::vector<const libusb_interface_descriptor*> alts;
         for (int a = 0; a < iface.num_altsetting; ++a)
@@ -195,27 +224,36 @@ bool describe(libusb_device* usb, DeviceDescription& d)
         // The kit selects a setting by its number, which is its place here.
         std::ranges::sort(alts, {}, &libusb_interface_descriptor::bAlternateSetting);
         for (const libusb_interface_descriptor* alt : alts) {
+            if (!count(alt->bLength, alt->extra_length) || (alt->bNumEndpoints > 0 && !alt->endpoint))
+                return KX_STATUS_BAD_DESCRIPTORS;
             AltSettingDescription a{{alt->bLength, alt->bDescriptorType, alt->bInterfaceNumber,
                                      alt->bAlternateSetting, alt->bNumEndpoints, alt->bInterfaceClass,
                                      alt->bInterfaceSubClass, alt->bInterfaceProtocol, alt->iInterface},
                                     {}};
             for (int e = 0; e < alt->bNumEndpoints; ++e) {
                 const libusb_endpoint_descriptor& ep = alt->endpoint[e];
+                if (!count(ep.bLength, ep.extra_length))
+                    return KX_STATUS_BAD_DESCRIPTORS;
                 a.endpoints.push_back({ep.bEndpointAddress, ep.bmAttributes, ep.wMaxPacketSize, ep.bInterval});
             }
             out.altSettings.push_back(std::move(a));
         }
-        d.interfaces.push_back(std::move(out));
+        read.push_back(std::move(out));
     }
-    libusb_free_config_descriptor(config);
-    return true;
+    if (length != config->wTotalLength)
+        return KX_STATUS_BAD_DESCRIPTORS;
+    interfaces = std::move(read);
+    return KX_SUCCESS;
 }
 
 void arrived(Session& session, libusb_device* usb)
 {
+    // The ids first: a device that no entry of the caller's match table can
+    // take is never read further, whatever its configuration holds.
     DeviceDescription description;
-    if (!describe(usb, description))
+    if (!readDeviceDescriptor(usb, description.descriptor) || !deviceWantedBy(session.kit, description.descriptor))
         return;
+    description.fault = describeInterfaces(usb, description.interfaces);
     Registry& r = registry();
     DeviceId id;
     {

@@ -35,6 +35,9 @@ struct InterfaceDescription {
 struct DeviceDescription {
     std::array<std::uint8_t, 18> descriptor;  // standard device descriptor
     std::vector<InterfaceDescription> interfaces;
+    // Not success: the device's configuration could not be read whole, so it
+    // is described without interfaces and its interface selection answers this.
+    KX_STATUS fault = KX_SUCCESS;
 };
 
 // A backend watches devices in one of two ways. A shared backend (start and
@@ -73,6 +76,10 @@ extern const Backend usbBackend;
 // offers a device to every kit handle, deviceArrivedFor to one session's.
 void deviceArrived(DeviceId device, const DeviceDescription& description);
 void deviceArrivedFor(KX_HANDLE kit, DeviceId device, const DeviceDescription& description);
+// Whether a session's kit handle may want a device with this device
+// descriptor, judged by the fields that the device descriptor holds; a
+// backend asks before it reads anything else of the device.
+bool deviceWantedBy(KX_HANDLE kit, const std::array<std::uint8_t, 18>& deviceDescriptor);
 void deviceLeft(DeviceId device);
 
 }  // namespace kx

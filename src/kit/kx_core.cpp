@@ -35,6 +35,7 @@ struct DeviceEntry {
     DeviceId device = 0;
     bool present = true;    // false once the backend reported it gone
     bool accepted = false;  // the caller's attach callback took it
+    KX_STATUS fault = KX_SUCCESS;  // why its interfaces are unknown
 
     KxDeviceRecord record{};
     std::vector<KxInterfaceRecord> interfaces;
@@ -96,13 +97,17 @@ std::optional<KX_STATUS> injectedFailure(std::string_view operation)
     return status;
 }
 
+// The entry's fields that the device descriptor alone decides.
+bool matchesDevice(const std::array<std::uint8_t, 18>& descriptor, const KxDeviceMatch& m)
+{
+    const auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(descriptor[at] | descriptor[at + 1] << 8); };
+    return word(8) == m.VendorId && word(10) == m.ProductId && (!m.DeviceClass || m.DeviceClass == descriptor[4]) &&
+           (!m.DeviceSubClass || m.DeviceSubClass == descriptor[5]);
+}
+
 bool matchesEntry(const DeviceDescription& d, const KxDeviceMatch& m)
 {
-    const auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(d.descriptor[at] | d.descriptor[at + 1] << 8); };
-    if (word(8) != m.VendorId || word(10) != m.ProductId)
-        return false;
-    if ((m.DeviceClass && m.DeviceClass != d.descriptor[4]) ||
-        (m.DeviceSubClass && m.DeviceSubClass != d.descriptor[5]))
+    if (!matchesDevice(d.descriptor, m))
         return false;
     if (!m.InterfaceClass && !m.InterfaceSubClass && !m.InterfaceProtocol)
         return true;
@@ -126,6 +131,7 @@ std::unique_ptr<DeviceEntry> makeEntry(KX_HANDLE driver, DeviceId device, const 
     auto e = std::make_unique<DeviceEntry>();
     e->driver = driver;
     e->device = device;
+    e->fault = d.fault;
     std::ranges::copy(d.descriptor, e->record.DeviceDescriptor);
     for (const InterfaceDescription& i : d.interfaces) {
         e->firstAlt.push_back(e->altSettings.size());
@@ -349,6 +355,16 @@ void deviceArrivedFor(KX_HANDLE kit, DeviceId device, const DeviceDescription& d
     signalEvents(s);
 }
 
+bool deviceWantedBy(KX_HANDLE kit, const std::array<std::uint8_t, 18>& deviceDescriptor)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const auto context = s.contexts.find(kit);
+    return context != s.contexts.end() &&
+           std::ranges::any_of(context->second.matches,
+                               [&](const KxDeviceMatch& m) { return matchesDevice(deviceDescriptor, m); });
+}
+
 void deviceLeft(DeviceId device)
 {
     State& s = state();
@@ -370,11 +386,19 @@ const Backend& activeBackend()
     return chooseBackend(s);
 }
 
-void failNext(std::string_view operation, KX_STATUS status)
+bool failNext(std::string_view operation, KX_STATUS status)
 {
+    // The operations that answer with a status and look for an injected
+    // failure first; the others could not report one.
+    static constexpr std::string_view kFailable[] = {"KXU_Init",          "KXU_InitWnd",  "KXU_UninitWnd",
+                                                     "KXU_SetInterface",  "KXU_GetDeviceInfo", "KXU_Transfer",
+                                                     "KXU_ResetDevice"};
+    if (std::ranges::find(kFailable, operation) == std::end(kFailable))
+        return false;
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.failNext[std::string(operation)] = status;
+    return true;
 }
 
 void clearFailures()
@@ -416,6 +440,8 @@ void KXU_Uninit(KX_HANDLE hDriver)
 
 KX_STATUS KXU_UninitWnd(KX_HANDLE hDriver)
 {
+    if (const auto failure = injectedFailure("KXU_UninitWnd"))
+        return *failure;
     return uninit(hDriver);
 }
 
@@ -428,6 +454,8 @@ KX_STATUS KXU_SetInterface(KX_HANDLE hDevice, uint32_t interfaceNum, uint32_t al
     };
     DeviceId device;
     KX_STATUS status = backendDevice(hDevice, device, [&](DeviceEntry& e) {
+        if (e.fault != KX_SUCCESS)
+            return e.fault;
         const auto iface = findInterface(e);
         return iface == e.interfaces.end() || altSetting >= iface->AltSettingCount ? KX_STATUS_INVALID_PARAMETER
                                                                                     : KX_SUCCESS;
@@ -511,6 +539,7 @@ uint32_t KXU_GetStatusText(KX_STATUS status, char* text, uint32_t size)
         {KX_STATUS_BUSY, "The device is in use by another program"},
         {KX_STATUS_OVERFLOW, "The device sent more data than was asked for"},
         {KX_STATUS_REFUSED, "The device refused the request"},
+        {KX_STATUS_BAD_DESCRIPTORS, "The device's descriptors are cut short or inconsistent"},
     };
     const char* found = "";
     for (const auto& [code, message] : kTexts) {

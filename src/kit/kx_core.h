@@ -11,8 +11,10 @@ namespace kx {
 // The backend this process runs, chosen on first use.
 const Backend& activeBackend();
 
-// Failure injection: the next call of the named operation returns status.
-void failNext(std::string_view operation, KX_STATUS status);
+// Failure injection: the next call of the named operation does nothing and
+// returns status. False, and nothing injected, for a name that is not one of
+// the operations that return a status.
+bool failNext(std::string_view operation, KX_STATUS status);
 void clearFailures();
 
 // Kit handles initialised and not yet released.

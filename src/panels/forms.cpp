@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include <map>
+#include <memory>
 
 #include "frm_about2.h"
 #include "frm_startup.h"
@@ -25,12 +26,14 @@ FrmAbout2& frmAbout2()
 
 PanelForm* panelForm(const QString& formName)
 {
-    static std::map<QString, PanelForm*> instances;
+    // Lives as long as the panels it owns: a map destroyed at exit would
+    // leave them unreachable, which leak checkers rightly report.
+    static auto& instances = *new std::map<QString, std::unique_ptr<PanelForm>>;
     if (auto found = instances.find(formName); found != instances.end())
-        return found->second;
+        return found->second.get();
     for (const PanelDesign* design : chipPanels()) {
         if (formName == QLatin1String(design->formName))
-            return instances[formName] = new PanelForm(*design);
+            return (instances[formName] = std::make_unique<PanelForm>(*design)).get();
     }
     return nullptr;
 }

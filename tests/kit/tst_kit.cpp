@@ -93,6 +93,8 @@ private slots:
         QTest::newRow("handle") << uint(KX_STATUS_INVALID_HANDLE) << "The handle is not valid";
         QTest::newRow("time-out") << uint(KX_STATUS_TIMEOUT) << "The transfer timed out";
         QTest::newRow("no device") << uint(KX_STATUS_NO_DEVICE) << "The device is not connected";
+        QTest::newRow("descriptors") << uint(KX_STATUS_BAD_DESCRIPTORS)
+                                     << "The device's descriptors are cut short or inconsistent";
         QTest::newRow("unknown") << 0x12345678u << "";
     }
 
@@ -434,19 +436,94 @@ private slots:
         QCOMPARE(KXU_Transfer(device, 0x82, 1, 0, reply.data(), 5, &done, nullptr, 1000), KX_SUCCESS);
         QCOMPARE(done, 3u);
         QCOMPARE(KXU_Transfer(device, 0x82, 1, 0, reply.data(), 5, &done, nullptr, 1000), KX_STATUS_TIMEOUT);
+    }
 
-        for (const char* operation : {"KXU_SetInterface", "KXU_GetDeviceInfo", "KXU_Transfer", "KXU_ResetDevice"}) {
-            QCOMPARE(KXSIM_FailNext(operation, KX_STATUS_IO_ERROR), 0);
-            const KxDeviceRecord* record = nullptr;
-            const QByteArray name(operation);
-            const KX_STATUS status = name == "KXU_SetInterface"    ? KXU_SetInterface(device, 0, 0)
-                                     : name == "KXU_GetDeviceInfo" ? KXU_GetDeviceInfo(device, &record)
-                                     : name == "KXU_Transfer"
-                                         ? KXU_Transfer(device, 2, 0, 0, nullptr, 0, &done, nullptr, 1000)
-                                         : KXU_ResetDevice(device, 0);
-            QVERIFY2(status == KX_STATUS_IO_ERROR, operation);
-        }
-        QCOMPARE(KXU_ResetDevice(device, 0), KX_SUCCESS);
+    // Every operation that KXSIM_FailNext accepts: its next call does nothing
+    // and answers the status given; the call after it works as ever.
+    void failNextTakesEffect_data()
+    {
+        QTest::addColumn<QByteArray>("operation");
+        for (const char* name : {"KXU_Init", "KXU_InitWnd", "KXU_UninitWnd", "KXU_SetInterface", "KXU_GetDeviceInfo",
+                                 "KXU_Transfer", "KXU_ResetDevice"})
+            QTest::newRow(name) << QByteArray(name);
+    }
+
+    void failNextTakesEffect()
+    {
+        QFETCH(QByteArray, operation);
+        const KX_HANDLE device = openBoard();
+        QVERIFY(device);
+        // One call of the operation: its status, and whether it did its work.
+        const auto call = [&]() -> std::pair<KX_STATUS, bool> {
+            if (operation == "KXU_Init" || operation == "KXU_InitWnd") {
+                KX_HANDLE other = 77;
+                const KX_STATUS status = operation == "KXU_Init" ? KXU_Init(&other, &bridge, 1, &events, 1)
+                                                                 : KXU_InitWnd(&other, &bridge, 1, &events, 1, 5);
+                KXU_Uninit(other);
+                return {status, other != 0};
+            }
+            if (operation == "KXU_UninitWnd") {
+                const KX_STATUS status = KXU_UninitWnd(driver);
+                const KxDeviceRecord* record = nullptr;
+                return {status, KXU_GetDeviceInfo(device, &record) == KX_STATUS_INVALID_HANDLE};
+            }
+            if (operation == "KXU_SetInterface") {
+                const KX_STATUS status = KXU_SetInterface(device, 0, 1);
+                const KxDeviceRecord* record = nullptr;
+                KXU_GetDeviceInfo(device, &record);
+                const KxInterfaceRecord& iface = *record->pActiveInterface;
+                return {status, iface.pActiveAltSetting == iface.pAltSettings + 1};
+            }
+            if (operation == "KXU_GetDeviceInfo") {
+                const KxDeviceRecord* record = nullptr;
+                const KX_STATUS status = KXU_GetDeviceInfo(device, &record);
+                return {status, record != nullptr};
+            }
+            if (operation == "KXU_Transfer") {
+                std::uint8_t frame[] = {0xFF, 0x00, 0xFF, 0xFF, 0x02};
+                std::uint32_t done = 0;
+                const KX_STATUS status = KXU_Transfer(device, 1, 0, 0, frame, sizeof frame, &done, nullptr, 1000);
+                return {status, done == sizeof frame};
+            }
+            // KXU_ResetDevice: a reset drops the reply the board holds.
+            exchange(device, 1, {0xFF, 0x00, 0xFF, 0xFF, 0x02}, 0);
+            const KX_STATUS status = KXU_ResetDevice(device, 0);
+            std::vector<std::uint8_t> reply(25);
+            std::uint32_t done = 0;
+            return {status, KXU_Transfer(device, 0x81, 1, 0, reply.data(), 25, &done, nullptr, 1000) != KX_SUCCESS};
+        };
+
+        QCOMPARE(KXSIM_FailNext(operation.constData(), 0x80000099u), 0);
+        const auto [failed, workedWhenFailing] = call();
+        QCOMPARE(failed, 0x80000099u);
+        QVERIFY(!workedWhenFailing);
+        const auto [status, worked] = call();
+        QCOMPARE(status, KX_SUCCESS);
+        QVERIFY(worked);
+    }
+
+    // Names of operations that return no status, and names of nothing, are
+    // refused and inject nothing.
+    void failNextRefusesOtherNames_data()
+    {
+        QTest::addColumn<QByteArray>("operation");  // null: no name at all
+        for (const char* name : {"KXU_Uninit", "KXU_GetStatusText", "KXU_GetEventDescriptor", "KXU_DispatchEvents",
+                                 "KXU_Bogus", "kxu_transfer", "KXU_Transfer ", ""})
+            QTest::addRow("\"%s\"", name) << QByteArray(name);
+        QTest::newRow("no name") << QByteArray();
+    }
+
+    void failNextRefusesOtherNames()
+    {
+        QFETCH(QByteArray, operation);
+        QCOMPARE(KXSIM_FailNext(operation.isNull() ? nullptr : operation.constData(), KX_STATUS_IO_ERROR), -1);
+        const KX_HANDLE device = openBoard();
+        QVERIFY(device);
+        QCOMPARE(KXU_SetInterface(device, 0, 0), KX_SUCCESS);
+        QCOMPARE(exchange(device, 1, {0xFF, 0x00, 0xFF, 0xFF, 0x02}, 25).size(), 25u);
+        KXU_Uninit(std::exchange(driver, 0));
+        const KxDeviceRecord* record = nullptr;
+        QCOMPARE(KXU_GetDeviceInfo(device, &record), KX_STATUS_INVALID_HANDLE);
     }
 
     void identifyReplyWithoutItsModeByte()

@@ -221,6 +221,84 @@ private slots:
         QCOMPARE(KXU_SetInterface(recorder.seen[0].device, 0, 0), KX_SUCCESS);
     }
 
+    // A device whose configuration descriptor ends inside an endpoint
+    // descriptor (libusb then counts four endpoints and has none), present
+    // when the kit starts or arriving on its event thread. A foreign one is
+    // never described, let alone reported; the kit goes on finding boards.
+    void foreignDeviceCutOff_data()
+    {
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("present at init") << false;
+        QTest::newRow("plugged while open") << true;
+    }
+
+    void foreignDeviceCutOff()
+    {
+        QFETCH(bool, whileOpen);
+        if (!whileOpen)
+            QVERIFY(bridge->addStranger(EmulatedBridge::kForeignCutOff));
+        QCOMPARE(KXU_Init(&driver, &match, 1, &events, 1), KX_SUCCESS);
+        if (whileOpen) {
+            QVERIFY(bridge->addStranger(EmulatedBridge::kForeignCutOff));
+            QVERIFY(!waitForEvents(200));
+        }
+        QCOMPARE(KXU_DispatchEvents(), 0u);
+
+        QVERIFY(bridge->plug());
+        QVERIFY(waitForEvents());
+        QCOMPARE(KXU_DispatchEvents(), 1u);
+        QCOMPARE(recorder.vendor(), std::uint16_t(BRIDGE_VENDOR_ID));
+        QCOMPARE(KXU_SetInterface(recorder.seen.at(0).device, 0, 0), KX_SUCCESS);
+    }
+
+    // A bridge board whose descriptors the kernel could not read whole:
+    // reported with its device descriptor and no interfaces, never opened,
+    // and its interface selection answers the kit's status for it, so a
+    // caller's attach refuses it as any board that cannot be opened.
+    void bridgeDescriptorsCutOff_data()
+    {
+        QTest::addColumn<int>("length");  // of the bridge board's 87 bytes of descriptors
+        QTest::addColumn<bool>("whileOpen");
+        const std::pair<const char*, int> cuts[] = {
+            {"inside an endpoint", 38},                      // setting 0 counts four endpoints, has none
+            {"inside the second setting's endpoint", 75},     // the same in setting 1
+            {"inside the last endpoint", 84},                 // setting 1 one endpoint short
+            {"inside the interface", 33},                     // no interface at all
+            {"past the interface's first endpoint", 36},      // libusb cannot parse it
+        };
+        for (const auto& [name, length] : cuts) {
+            QTest::addRow("%s, present at init", name) << length << false;
+            QTest::addRow("%s, plugged while open", name) << length << true;
+        }
+    }
+
+    void bridgeDescriptorsCutOff()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, whileOpen);
+        // As far as the kernel could read them.
+        const auto descriptors = std::span(EmulatedBridge::kDescriptors).first(std::size_t(length));
+        if (!whileOpen)
+            QVERIFY(bridge->plug("qv450", descriptors));
+        QCOMPARE(KXU_Init(&driver, &match, 1, &events, 1), KX_SUCCESS);
+        if (whileOpen)
+            QVERIFY(bridge->plug("qv450", descriptors));
+        QVERIFY(waitForEvents());
+        QCOMPARE(KXU_DispatchEvents(), 1u);
+        const KX_HANDLE device = recorder.seen.at(0).device;
+        QCOMPARE(recorder.vendor(), std::uint16_t(BRIDGE_VENDOR_ID));
+
+        const KxDeviceRecord* record = nullptr;
+        QCOMPARE(KXU_GetDeviceInfo(device, &record), KX_SUCCESS);
+        QCOMPARE(record->DeviceDescriptor[10] | record->DeviceDescriptor[11] << 8, int(BRIDGE_PRODUCT_ID));
+        QCOMPARE(record->InterfaceCount, 0u);
+        QCOMPARE(record->pActiveInterface, nullptr);
+        QCOMPARE(KXU_SetInterface(device, 0, 0), KX_STATUS_BAD_DESCRIPTORS);
+        QCOMPARE(write(device, 1, kIdentify), KX_STATUS_INVALID_PIPE);
+        QVERIFY(bridge->requests().empty());
+        QCOMPARE(bridge->claims(), 0u);
+    }
+
     // Selecting a setting claims the interface once and sets it on the
     // board; transfers then go as the setting's endpoints say.
     void interfaceSelection()

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -80,6 +81,25 @@ public:
         7, 5, BRIDGE_PIPE_I2C_IN, 3, 64, 0, 1,
     };
 
+    // A mouse, whose ids no bridge match takes.
+    static constexpr std::uint8_t kMouse[] = {
+        18, 1, 0x00, 0x02, 0, 0, 0, 8, 0x6D, 0x04, 0x77, 0xC0, 0x00, 0x01, 1, 2, 0, 1,
+        9, 2, 34, 0, 1, 1, 0, 0xA0, 50,
+        9, 4, 0, 0, 1, 3, 1, 2, 0,
+        9, 0x21, 0x11, 0x01, 0, 1, 0x22, 52, 0,
+        7, 5, 0x81, 3, 4, 0, 10,
+    };
+
+    // A device of another maker whose configuration descriptor ends two
+    // bytes into its first endpoint descriptor, as the kernel accepts it:
+    // libusb then hands out a setting that counts four endpoints and has none.
+    static constexpr std::uint8_t kForeignCutOff[] = {
+        18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x6D, 0x04, 0x77, 0xC0, 0x00, 0x01, 1, 2, 0, 1,
+        9, 2, 69, 0, 1, 1, 0, 0x80, 50,
+        9, 4, 0, 0, 4, 0xFF, 0, 0, 0,
+        7, 5,
+    };
+
     EmulatedBridge() : testbed_(umockdev_testbed_new()) {}
 
     ~EmulatedBridge()
@@ -108,8 +128,9 @@ public:
 
     // Plugs a bridge board carrying chip ("qv410" ... "qv450"), freshly
     // powered; a board already plugged leaves first. Every plug is a new
-    // device on the bus, as a real replug is.
-    bool plug(const char* chip = "qv450")
+    // device on the bus, as a real replug is. descriptors are what the
+    // kernel read from the board (device, then configuration).
+    bool plug(const char* chip = "qv450", std::span<const std::uint8_t> descriptors = kDescriptors)
     {
         const sim::ChipModel* model = sim::findChip(chip);
         if (!model)
@@ -126,7 +147,7 @@ public:
         // open it as soon as the add uevent arrives.
         if (!umockdev_testbed_attach_ioctl(testbed_, board->devnode.c_str(), board->handler, nullptr))
             return false;
-        if (!addDevice(board->sysfs, 1, number + 1, descriptorsHex(kDescriptors, sizeof kDescriptors)))
+        if (!addDevice(board->sysfs, 1, number + 1, descriptorsHex(descriptors)))
             return false;
         current_ = board.get();
         boards_.push_back(std::move(board));
@@ -153,18 +174,12 @@ public:
         umockdev_testbed_remove_device(testbed_, board.sysfs.c_str());
     }
 
-    // Another USB device on the bus (a mouse), which no kit match should take.
-    bool addStranger()
+    // Another USB device on the bus (a mouse by default), which no bridge
+    // match should take; nobody answers its node.
+    bool addStranger(std::span<const std::uint8_t> descriptors = kMouse)
     {
-        static constexpr std::uint8_t kMouse[] = {
-            18, 1, 0x00, 0x02, 0, 0, 0, 8, 0x6D, 0x04, 0x77, 0xC0, 0x00, 0x01, 1, 2, 0, 1,
-            9, 2, 34, 0, 1, 1, 0, 0xA0, 50,
-            9, 4, 0, 0, 1, 3, 1, 2, 0,
-            9, 0x21, 0x11, 0x01, 0, 1, 0x22, 52, 0,
-            7, 5, 0x81, 3, 4, 0, 10,
-        };
         stranger_ = "/sys/devices/usb1/1-9";
-        return addDevice(*stranger_, 1, 99, descriptorsHex(kMouse, sizeof kMouse));
+        return addDevice(*stranger_, 1, 99, descriptorsHex(descriptors));
     }
 
     // Runs body on the plugged board's firmware and chip, under the lock the
@@ -303,12 +318,12 @@ private:
         return path;
     }
 
-    static std::string descriptorsHex(const std::uint8_t* bytes, std::size_t size)
+    static std::string descriptorsHex(std::span<const std::uint8_t> bytes)
     {
         std::string hex;
-        for (std::size_t i = 0; i < size; ++i) {
+        for (const std::uint8_t byte : bytes) {
             char two[3];
-            std::snprintf(two, sizeof two, "%02x", bytes[i]);
+            std::snprintf(two, sizeof two, "%02x", byte);
             hex += two;
         }
         return hex;

@@ -1,7 +1,7 @@
 # Checks the built library from outside, as the dynamic linker sees it:
 # its defined dynamic symbols are exactly USB_INIT and USB_UNINIT, plain
-# functions without a version suffix; it needs the kit when it is loaded;
-# the panel program neither links nor names it.
+# functions without a version suffix; it needs the kit when it is loaded and
+# binds the kit's functions then; the panel program neither links nor names it.
 # cmake -DNM=... -DREADELF=... -DLIBRARY=... -DPROGRAM=... -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
@@ -23,6 +23,9 @@ endif()
 execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
 if(failed OR NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libKX_UTILS\\.so\\]")
   message(FATAL_ERROR "${LIBRARY} does not need libKX_UTILS.so at load time:\n${dynamic}")
+endif()
+if(NOT dynamic MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW" AND NOT dynamic MATCHES "\\(FLAGS_1\\)[^\n]*NOW")
+  message(FATAL_ERROR "${LIBRARY} binds its symbols lazily, not when it is loaded (no BIND_NOW):\n${dynamic}")
 endif()
 
 # Not linked, and no name in the program by which it could load it.

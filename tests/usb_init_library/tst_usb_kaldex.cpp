@@ -1,4 +1,4 @@
-// libUSB_kaldex.so as another program uses it: loaded by name, over the
+// libUSB_kaldex.so as another program uses it: loaded by its path, over the
 // simulated bridge board. Its answers must be the kit's own.
 #include <dlfcn.h>
 #include <poll.h>
@@ -53,7 +53,7 @@ class TestUsbKaldex : public QObject {
 
     bool load()
     {
-        library = dlopen("libUSB_kaldex.so", RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(USB_KALDEX_FILE, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return false;
         usbInit = reinterpret_cast<UsbInit>(dlsym(library, "USB_INIT"));
@@ -176,7 +176,7 @@ private slots:
     void unloadAndLoadAgain()
     {
         QCOMPARE(dlclose(library), 0);
-        QVERIFY(!dlopen("libUSB_kaldex.so", RTLD_NOW | RTLD_NOLOAD));
+        QVERIFY(!dlopen(USB_KALDEX_FILE, RTLD_NOW | RTLD_NOLOAD));
         QVERIFY2(load(), dlerror());
 
         KX_HANDLE driver = 0;

@@ -27,8 +27,10 @@ KX_API int KXSIM_SetStatusBits(int reg, unsigned mask, int on);
 KX_API int KXSIM_GetRegister(int reg);
 KX_API int KXSIM_SetRegister(int reg, unsigned value);
 
-/* The next call of the named kit operation ("KXU_InitWnd", "KXU_Transfer",
-   ...) does nothing and returns status. */
+/* The next call of the named kit operation does nothing and returns status.
+   The operations that return a status can fail so: "KXU_Init",
+   "KXU_InitWnd", "KXU_UninitWnd", "KXU_SetInterface", "KXU_GetDeviceInfo",
+   "KXU_Transfer" and "KXU_ResetDevice"; any other name is refused (-1). */
 KX_API int KXSIM_FailNext(const char* operation, KX_STATUS status);
 
 /* The next IN transfer moves nothing and ends at once with KX_STATUS_TIMEOUT. */

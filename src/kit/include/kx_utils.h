@@ -99,6 +99,7 @@ typedef struct KxEventTable {
 #define KX_STATUS_BUSY              0x80000006u /* claimed by another program */
 #define KX_STATUS_OVERFLOW          0x80000007u /* the device sent more than asked for */
 #define KX_STATUS_REFUSED           0x80000008u /* the device refused the request */
+#define KX_STATUS_BAD_DESCRIPTORS   0x80000009u /* the device's descriptors are cut short or inconsistent */
 
 /* Exported functions carry default visibility; everything else is hidden. */
 #if defined(KX_UTILS_BUILD)

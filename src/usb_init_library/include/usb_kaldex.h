@@ -1,8 +1,10 @@
 /* USB_kaldex: initialises and releases the Kaldex USB driver kit (KX_UTILS)
  * for a program that brings its own match table and event table.
  *
- * Link with -lUSB_kaldex -lKX_UTILS, or load libUSB_kaldex.so by name and
- * look the two functions up; both have C linkage and plain names.
+ * Link with -lUSB_kaldex -lKX_UTILS and a run path to the folder that holds
+ * them (-Wl,-rpath,<prefix>/lib), or load libUSB_kaldex.so and look the two
+ * functions up; both have C linkage and plain names. Both kit functions are
+ * bound when the library is loaded.
  *
  * Widths: the status, the handle, the count and the options are 32 bits;
  * the addresses are native pointers (64 bits on a 64-bit system). There are

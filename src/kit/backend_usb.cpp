@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -264,6 +265,16 @@ void arrived(Session& session, libusb_device* usb)
         id = r.nextDevice++;
         r.devices.emplace(id, std::make_shared<Device>(session.shared_from_this(), usb, description));
         session.devices.emplace(usb, id);
+    }
+    if (description.fault != KX_SUCCESS) {
+        // The caller only learns that the interface selection failed; say why
+        // where the engineer at the bench can read it.
+        std::fprintf(stderr, "KX_UTILS: USB device %04x:%04x on bus %u, address %u: its descriptors are cut short "
+                             "or inconsistent; it will not be opened\n",
+                     description.descriptor[8] | description.descriptor[9] << 8,
+                     description.descriptor[10] | description.descriptor[11] << 8,
+                     static_cast<unsigned>(libusb_get_bus_number(usb)),
+                     static_cast<unsigned>(libusb_get_device_address(usb)));
     }
     deviceArrivedFor(session.kit, id, description);
 }

@@ -135,8 +135,9 @@ private slots:
     }
 
     // The kit reports the plugged board through the caller's own table, on
-    // the thread that dispatches, and only when the caller dispatches.
-    void attachArrivesThroughTheCallersTable()
+    // the thread that dispatches, and only when the caller dispatches; the
+    // release reports it gone from inside USB_UNINIT.
+    void eventsArriveThroughTheCallersTable()
     {
         KX_HANDLE driver = 0;
         QCOMPARE(usbInit(&driver, &bridge, 1, &events, 1), KX_STATUS(KX_SUCCESS));
@@ -147,7 +148,12 @@ private slots:
         QVERIFY(recorder.seen[0].attach);
         QVERIFY(recorder.seen[0].device != 0);
         QCOMPARE(recorder.seen[0].thread, QThread::currentThreadId());
+
         usbUninit(driver);
+        QCOMPARE(recorder.seen.size(), size_t(2));
+        QVERIFY(!recorder.seen[1].attach);
+        QCOMPARE(recorder.seen[1].device, recorder.seen[0].device);
+        QCOMPARE(recorder.seen[1].thread, QThread::currentThreadId());
     }
 
     // USB_UNINIT hands on whatever it gets: a handle never delivered releases

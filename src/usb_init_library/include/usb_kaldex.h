@@ -37,7 +37,9 @@ KX_STATUS USB_INIT(KX_HANDLE* phDriver, const KxDeviceMatch* matches, uint32_t c
                    const KxEventTable* events, uint32_t options);
 
 /* Releases a kit handle that USB_INIT delivered; any other value is handed
-   to the kit all the same. */
+   to the kit all the same. Before it returns, the event table's detach
+   callback runs on the calling thread for every device that the attach
+   callback accepted and whose removal has not yet been dispatched. */
 void USB_UNINIT(KX_HANDLE hDriver);
 
 #ifdef __cplusplus

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make ninja-build pkg-config qt6-base-dev fonts-liberation xvfb xauth
+packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-base-private-dev fonts-liberation xvfb xauth
   libusb-1.0-0-dev libumockdev-dev umockdev)
 missing=()
 for package in "${packages[@]}"; do

@@ -62,6 +62,11 @@ bool ProgramBusy()
     return depth > 0;
 }
 
+bool ClicksHeld()
+{
+    return !held.empty();
+}
+
 void RunClick(QAbstractButton* button, std::function<void()> handler)
 {
     if (depth == 0 && held.empty()) {

@@ -29,6 +29,8 @@ public:
 };
 
 bool ProgramBusy();
+// Whether clicks are held, waiting for their turn.
+bool ClicksHeld();
 
 // A click on button: runs handler now, busy, when the program is idle and no
 // earlier click waits; otherwise holds it as described above.

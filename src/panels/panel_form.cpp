@@ -99,11 +99,25 @@ void PanelForm::Form_Load()
 void PanelForm::Form_QueryUnload(bool& cancel, int /*unloadMode*/)
 {
     // An open that is still running would go on without its window and
-    // leave the connection open with no way to close it.
-    if (UsbOpen || opening_) {
-        cancel = true;
-        MsgBox(QStringLiteral("Form will not close until USB Connection is closed. Click Close Device"));
-    }
+    // leave the connection open with no way to close it. A request that
+    // comes while an earlier refusal is still to be read is refused too.
+    if (!(UsbOpen || opening_ || refusalPending_))
+        return;
+    cancel = true;
+    if (refusalPending_)
+        return;
+    // The box waits outside the window's close handling: a box shown from
+    // inside it lets the window system's next close request through as part
+    // of the close under way, and the window would go with the connection
+    // still open.
+    refusalPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            MsgBox(QStringLiteral("Form will not close until USB Connection is closed. Click Close Device"));
+            refusalPending_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void PanelForm::Form_Unload()

@@ -116,6 +116,7 @@ private:
     const PanelDesign& design_;
     QPointer<QWidget> window_;
     bool opening_ = false;  // cmdOpen_Click is running
+    bool refusalPending_ = false;  // a refused close request's box is yet to be answered
     Bound bound_;
 };
 

@@ -3,6 +3,7 @@
 // simulated bench through the real event path.
 #include <algorithm>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +15,8 @@ using namespace brelgo;
 namespace {
 
 using Bench = test::PanelBench;
+using test::requestClose;
+using test::settle;
 
 const QColor kLightRed(255, 0, 0);
 const QString kFormWillNotClose =
@@ -26,12 +29,6 @@ void addPanels()
     QTest::addColumn<QString>("chip");
     for (const char* chip : {"qv410", "qv420", "qv430", "qv440", "qv450"})
         QTest::newRow(chip) << QStringLiteral("frm") + QLatin1String(chip) << QString::fromLatin1(chip);
-}
-
-// Lets held clicks that were released run.
-void settle()
-{
-    QTest::qWait(20);
 }
 
 }  // namespace
@@ -76,7 +73,7 @@ private slots:
         everyYield.start();
         b.click(QStringLiteral("cmdOpen"));
         everyYield.stop();
-        settle();
+        QVERIFY(settle());
         QVERIFY(clicked);
         QCOMPARE(b.log().count(QStringLiteral("Please verify that the device is attached...")), 1);
         QCOMPARE(b.sim.frames().count(QStringLiteral("OUT 01: FF 00 FF FF 02")), 1);
@@ -90,7 +87,7 @@ private slots:
         // A board plugged in after Close reaches nobody.
         KXSIM_Unplug();
         KXSIM_Plug(qPrintable(chip));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(DeviceAttached, kFalse);
         QCOMPARE(AttachCtx.DeviceHandle, 0u);
         QCOMPARE(b.fill(QStringLiteral("ShpAttach")), kLightRed);
@@ -131,11 +128,11 @@ private slots:
         QFETCH(QString, chip);
         Bench b(qPrintable(form), qPrintable(chip));
         bool closed = true;
-        QTimer::singleShot(0, b.form.window(), [&] { closed = b.form.window()->close(); });
+        QTimer::singleShot(0, b.form.window(), [&] { closed = requestClose(b.form.window()); });
         b.click(QStringLiteral("cmdOpen"));
         QVERIFY(!closed);
         QVERIFY(b.form.isLoaded());
-        QCOMPARE(b.boxes.texts, QStringList{kFormWillNotClose});
+        QTRY_COMPARE_WITH_TIMEOUT(b.boxes.texts, QStringList{kFormWillNotClose}, test::kGenerousMs);
         b.click(QStringLiteral("cmdClose"));
         QCOMPARE(KXSIM_KitHandles(), 0);
         QVERIFY(b.form.Unload());
@@ -150,9 +147,12 @@ private slots:
         KXSIM_SetCount(1);  // every read-back would end in a box
         b.sim.clearFrames();
         b.click(QStringLiteral("cmdListen"));
-        QVERIFY(!b.form.window()->close());  // its box waits 350 ms; ticks come every 100 ms
+        QSignalSpy ticks(b.timer("tmrDetect"), &QTimer::timeout);
+        // Its box waits 350 ms; the first tick is due 100 ms after Listen.
+        QVERIFY(!requestClose(b.form.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(b.boxes.texts, QStringList{kFormWillNotClose}, test::kGenerousMs);
         b.click(QStringLiteral("cmdStopListen"));
-        QCOMPARE(b.boxes.texts, QStringList{kFormWillNotClose});
+        QVERIFY(!ticks.isEmpty());
         QCOMPARE(b.boxes.mostOpenAtOnce, 1);
         QCOMPARE(b.sim.frames(), QStringList());
     }
@@ -185,7 +185,7 @@ private slots:
                 b.click(name);
         });
         b.click(QStringLiteral("cmdReadI2C"));
-        settle();
+        QVERIFY(settle());
         const QStringList frames = b.sim.frames();
         QCOMPARE(frames.filter(QStringLiteral("IN 82:")).size(), readBacks);
         QCOMPARE(frames.filter(QStringLiteral("OUT 02: 04 00 ")).size(), writes);  // count 4, write address 00

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include "log_box.h"
 #include <QPushButton>
 #include <QScopeGuard>
@@ -15,6 +17,7 @@
 
 #include <cmath>
 
+#include "event_waits.h"
 #include "forms.h"
 #include "frm_startup.h"
 #include "lnbapps.h"
@@ -23,6 +26,7 @@
 #include "shape_indicator.h"
 
 using namespace brelgo;
+using brelgo::test::requestClose;
 
 namespace {
 
@@ -37,6 +41,9 @@ PanelForm& panel(const char* name)
 {
     return *panelForm(QLatin1String(name));
 }
+
+const QString kFormWillNotClose =
+    QStringLiteral("Form will not close until USB Connection is closed. Click Close Device");
 
 QString logText(PanelForm& form)
 {
@@ -134,6 +141,9 @@ private slots:
         QVERIFY(!panel("frmqv430").isLoaded());
     }
 
+    // Close requests as the title bar sends them. The refusal is decided at
+    // once and its box comes afterwards, once however many requests came
+    // meanwhile; once the connection is closed a request unloads the panel.
     void panelRefusesToCloseWhileOpen()
     {
         test::RecordedMessages boxes;
@@ -142,16 +152,62 @@ private slots:
         QWidget* window = qv440.window();
 
         UsbOpen = kTrue;
-        QVERIFY(!window->close());
+        QVERIFY(!requestClose(window));
+        QVERIFY(boxes.texts.isEmpty());  // not shown from inside the close handling
+        QVERIFY(!requestClose(window));
         QVERIFY(!qv440.Unload());
-        QCOMPARE(boxes.texts, QStringList(2, "Form will not close until USB Connection is closed. Click Close Device"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{kFormWillNotClose}, test::kGenerousMs);
         QVERIFY(qv440.window() == window && window->isVisible());
         QVERIFY(!frmStartup().isLoaded());
 
+        QVERIFY(!requestClose(window));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, test::kGenerousMs);
+
         UsbOpen = kFalse;
-        QVERIFY(qv440.Unload());
-        QVERIFY(frmStartup().isLoaded());
+        QVERIFY(requestClose(window));
+        QVERIFY(!qv440.isLoaded());
+        QVERIFY(frmStartup().isLoaded() && frmStartup().window()->isVisible());
         QCOMPARE(boxes.texts.size(), 2);
+    }
+
+    // A real box: OK and a second close request in the same pass of the
+    // event loop. The second request is refused without a box of its own,
+    // and the panel stays on screen until the connection is closed.
+    void okAndASecondCloseRequestInOnePass()
+    {
+        menuItem("mnuQV430")->trigger();
+        PanelForm& qv430 = panel("frmqv430");
+        const QPointer<QWidget> window = qv430.window();
+        UsbOpen = kTrue;
+
+        QStringList seen;
+        bool secondRefused = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            if (seen.size() == 1 && window)
+                secondRefused = !requestClose(window);
+        });
+        answer.start(5);
+        QVERIFY(!requestClose(window));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, test::kGenerousMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), test::kGenerousMs);
+        // Nothing more may come: let the loop run a while.
+        QTest::qWait(200);
+        answer.stop();
+        QCOMPARE(seen, QStringList{kFormWillNotClose});
+        QVERIFY(secondRefused);
+        QVERIFY(window && qv430.window() == window && window->isVisible());
+        QVERIFY(!frmStartup().isLoaded());
+
+        UsbOpen = kFalse;
+        QVERIFY(requestClose(window));
+        QVERIFY(!qv430.isLoaded());
+        QVERIFY(frmStartup().isLoaded() && frmStartup().window()->isVisible());
     }
 
     // A reload builds a fresh window from the design but keeps the member data.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "event_waits.h"
 #include "forms.h"
 #include "lnbapps.h"
 #include "log_box.h"

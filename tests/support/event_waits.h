@@ -1,0 +1,38 @@
+// Waits on the conditions tests need, never on a time assumed long enough:
+// CI machines are shared, and a busy one can take far longer than usual.
+#pragma once
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "busy_guard.h"
+
+namespace brelgo::test {
+
+// Long enough for any machine; a wait ends as soon as its condition holds.
+inline constexpr int kGenerousMs = 30000;
+
+// Until no handler that uses the link runs and no held click is left to run
+// (each has run or been dropped). Then the event loop runs a short while
+// more, so that a test can tell that nothing further follows; false when
+// the program did not come to rest.
+inline bool settle()
+{
+    const auto idle = [] { return !ProgramBusy() && !ClicksHeld(); };
+    if (!QTest::qWaitFor(idle, kGenerousMs))
+        return false;
+    QTest::qWait(50);
+    return idle();
+}
+
+// A close request from the window system, as the title bar's close button
+// sends it; true when the window went.
+inline bool requestClose(QWidget* window)
+{
+    return QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle());
+}
+
+}  // namespace brelgo::test

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "busy_guard.h"
+#include "event_waits.h"
 #include "message_box.h"
 #include "recorded_messages.h"
 
@@ -76,7 +77,8 @@ private slots:
             QVERIFY(ui.ran.isEmpty());
         }
         QVERIFY(ui.ran.isEmpty());  // never from the code that ends the busy stretch
-        QTRY_COMPARE(ui.ran, (QStringList{"A", "B", "A", "A"}));
+        QVERIFY(test::settle());
+        QCOMPARE(ui.ran, (QStringList{"A", "B", "A", "A"}));
         ui.click(ui.b);
         QCOMPARE(ui.ran.size(), 5);  // idle again: at once
     }
@@ -96,7 +98,8 @@ private slots:
             });
             ui.click(ui.b, [&] { order << "B"; });
         }
-        QTRY_COMPARE(ui.ran.size(), 2);
+        QVERIFY(test::settle());
+        QCOMPARE(ui.ran.size(), 2);
         QCOMPARE(order, (QStringList{"A begins", "A ends", "B"}));
     }
 
@@ -110,7 +113,8 @@ private slots:
         }
         ui.click(ui.b);
         QVERIFY(ui.ran.isEmpty());
-        QTRY_COMPARE(ui.ran, (QStringList{"A", "B"}));
+        QVERIFY(test::settle());
+        QCOMPARE(ui.ran, (QStringList{"A", "B"}));
     }
 
     void aMessageBoxHoldsClicks()
@@ -125,7 +129,8 @@ private slots:
         MsgBox(QStringLiteral("wait"));
         QVERIFY(busyDuringBox);
         QVERIFY(ui.ran.isEmpty());
-        QTRY_COMPARE(ui.ran, QStringList{"A"});
+        QVERIFY(test::settle());
+        QCOMPARE(ui.ran, QStringList{"A"});
     }
 
     // A button that cannot be pressed when its turn comes takes no click.
@@ -157,7 +162,8 @@ private slots:
             else
                 ui.reset();
         }
-        QTRY_COMPARE(witness.ran, QStringList{"B"});
+        QVERIFY(test::settle());
+        QCOMPARE(witness.ran, QStringList{"B"});
         QCOMPARE(ran, QStringList());
     }
 };

@@ -6,6 +6,7 @@
 
 #include "bridge_setup.h"
 #include "busy_guard.h"
+#include "event_waits.h"
 #include "fake_panel.h"
 #include "generic_usb_lib.h"
 #include "kdxsys.h"
@@ -238,7 +239,7 @@ private slots:
         WritePipe(panel);
         QVERIFY(!clicked);
         QCOMPARE(bench.frames(), QStringList{"OUT 02: 04 00 02 20 48 60"});
-        QTRY_VERIFY(clicked);
+        QTRY_VERIFY_WITH_TIMEOUT(clicked, test::kGenerousMs);
         QCOMPARE(bench.frames(), (QStringList{"OUT 02: 04 00 02 20 48 60", "OUT 02: 04 01 00"}));
     }
 

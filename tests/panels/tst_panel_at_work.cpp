@@ -424,12 +424,12 @@ private slots:
 
         // Unplugged with the connection open: Close is not available, Open is.
         KXSIM_Unplug();
-        QTRY_COMPARE(DeviceAttached, kFalse);
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceAttached, kFalse, test::kGenerousMs);
         b.form.tmrDetect_Timer();
         QVERIFY(!b.enabled(QStringLiteral("cmdClose")));
         QVERIFY(b.enabled(QStringLiteral("cmdOpen")));
         KXSIM_Plug("qv430");
-        QTRY_COMPARE(DeviceAttached, kTrue);
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceAttached, kTrue, test::kGenerousMs);
         b.form.tmrDetect_Timer();
         QVERIFY(b.enabled(QStringLiteral("cmdClose")));
 
@@ -451,11 +451,11 @@ private slots:
         b.click(QStringLiteral("cmdOpen"));
         QVERIFY(b.timer("tmrUSBcheck")->isActive());
         KXSIM_Unplug();
-        QTRY_COMPARE(b.text(QStringLiteral("txthDriver")), QStringLiteral("Not initialized"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.text(QStringLiteral("txthDriver")), QStringLiteral("Not initialized"), test::kGenerousMs);
         QCOMPARE(b.fill(QStringLiteral("ShpHandleStatus")), kLightRed);
         QCOMPARE(b.fill(QStringLiteral("ShpAttach")), kLightRed);
         KXSIM_Plug("qv440");
-        QTRY_COMPARE(b.fill(QStringLiteral("ShpHandleStatus")), kLightGreen);
+        QTRY_COMPARE_WITH_TIMEOUT(b.fill(QStringLiteral("ShpHandleStatus")), kLightGreen, test::kGenerousMs);
         QCOMPARE(b.text(QStringLiteral("txthDriver")), HandleText(hDriver));
         QCOMPARE(b.fill(QStringLiteral("ShpAttach")), kLightGreen);
         b.click(QStringLiteral("cmdClose"));
@@ -472,7 +472,7 @@ private slots:
         QVERIFY(b.boxes.texts.isEmpty());
         KXSIM_SetCount(1);
         b.click(QStringLiteral("cmdListen"));
-        QTRY_VERIFY_WITH_TIMEOUT(b.boxes.texts.size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.boxes.texts.size() >= 2, test::kGenerousMs);
         b.click(QStringLiteral("cmdStopListen"));
         QCOMPARE(b.boxes.mostOpenAtOnce, 1);
         QVERIFY(b.boxes.texts.count(kReplyError) == b.boxes.texts.size());
@@ -486,14 +486,14 @@ private slots:
         b.click(QStringLiteral("cmdOpen"));
         KXSIM_SetCount(1);
         bool clickedInsideTheBox = false;
-        QTimer::singleShot(50, b.form.window(), [&] {
+        b.boxes.whileOpen = [&] {
             b.click(QStringLiteral("cmdReadI2C"));
             clickedInsideTheBox = b.boxes.mostOpenAtOnce > 0;
-        });
+        };
         b.click(QStringLiteral("cmdReadI2C"));
         QVERIFY(clickedInsideTheBox);
         QCOMPARE(b.boxes.texts.size(), 1);
-        QTRY_COMPARE(b.boxes.texts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(b.boxes.texts.size(), 2, test::kGenerousMs);
         QCOMPARE(b.boxes.mostOpenAtOnce, 1);
     }
 };

@@ -15,6 +15,7 @@
 #include "log_box.h"
 #include "panel_form.h"
 #include "recorded_messages.h"
+#include "event_waits.h"
 #include "shown_panel.h"
 #include "sim_bench.h"
 
@@ -142,7 +143,7 @@ private slots:
 
         QTimer::singleShot(0, w, [&] { click("cmdOpen"); });
         click("cmdOpen");
-        QTest::qWait(20);
+        QVERIFY(test::settle());
         QCOMPARE(log().count(QStringLiteral("Please verify that the device is attached...")), 1);
         QCOMPARE(bridge.claims(), 1u);
         click("cmdClose");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QEventLoop>
 #include <QStringList>
@@ -29,12 +31,17 @@ public:
         mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
         QEventLoop wait;
         QTimer::singleShot(holdMs_, &wait, &QEventLoop::quit);
+        // Posted before the box's own wait ends, so it runs while the box is open.
+        if (whileOpen)
+            QTimer::singleShot(0, &wait, std::exchange(whileOpen, nullptr));
         wait.exec();
         --open_;
     }
 
     QStringList texts;
     int mostOpenAtOnce = 0;
+    // Run once, inside the next box that holds, as a user's click would be.
+    std::function<void()> whileOpen;
 
 private:
     int holdMs_;

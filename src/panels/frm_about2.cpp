@@ -146,18 +146,22 @@ void FrmAbout2::StartSysInfo()
 {
     try {
         QString SysInfoPath;
-        bool found = GetKeyValue(registry::kLocalMachine, QLatin1String(kSysInfoKey),
-                                 QLatin1String(kSysInfoValue), SysInfoPath);
-        if (!found && GetKeyValue(registry::kLocalMachine, QLatin1String(kSysInfoLocationKey),
-                                  QLatin1String(kSysInfoLocationValue), SysInfoPath)) {
+        if (GetKeyValue(registry::kLocalMachine, QLatin1String(kSysInfoKey), QLatin1String(kSysInfoValue),
+                        SysInfoPath)) {
+            if (startCommandLine(SysInfoPath))
+                return;
+        } else if (GetKeyValue(registry::kLocalMachine, QLatin1String(kSysInfoLocationKey),
+                               QLatin1String(kSysInfoLocationValue), SysInfoPath)) {
             // The program's name comes as a backslash path; this platform
             // separates with slashes.
             SysInfoPath += QLatin1String(kSysInfoProgram);
             SysInfoPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            found = QFileInfo(SysInfoPath).isFile();
+            // The file checked is the file started: whole, by its full path,
+            // never split at blanks nor looked up in PATH.
+            const QFileInfo checked(SysInfoPath);
+            if (checked.isFile() && startProgram(checked.absoluteFilePath(), {}))
+                return;
         }
-        if (found && startProgram(SysInfoPath))
-            return;
     } catch (const std::exception&) {
         // Whatever went wrong, the user gets the one message below.
     }
@@ -222,7 +226,7 @@ FrmAbout2::ProgramStarter FrmAbout2::setProgramStarter(ProgramStarter starter)
     return previous;
 }
 
-bool FrmAbout2::startProgram(const QString& commandLine)
+bool FrmAbout2::startCommandLine(const QString& commandLine)
 {
     // Never through a shell: the text is split into the program and its
     // arguments (double quotes group). An absolute path that names an
@@ -238,6 +242,11 @@ bool FrmAbout2::startProgram(const QString& commandLine)
             return false;
         program = arguments.takeFirst();
     }
+    return startProgram(program, arguments);
+}
+
+bool FrmAbout2::startProgram(const QString& program, const QStringList& arguments)
+{
     if (starter_)
         return starter_(program, arguments);
     return QProcess::startDetached(program, arguments);

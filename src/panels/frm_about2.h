@@ -58,7 +58,9 @@ private:
     class Window;
 
     void buildWindow();
-    bool startProgram(const QString& commandLine);
+    // Starts a command line: the program and its arguments.
+    bool startCommandLine(const QString& commandLine);
+    bool startProgram(const QString& program, const QStringList& arguments);
 
     QPointer<QDialog> window_;
     ProgramStarter starter_;

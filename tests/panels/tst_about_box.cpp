@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include "event_waits.h"
 #include "forms.h"
 #include "frm_about2.h"
 #include "frm_startup.h"
@@ -387,6 +388,11 @@ private slots:
         QTest::newRow("folder with blanks")
             << kFolderKey + "\"MSINFO\"=\"%DIR%/system tools\"\n" << QStringList{"system tools/MSINFO32.EXE"}
             << true << QStringList{"%DIR%/system tools/MSINFO32.EXE"} << false;
+        // Split at its blanks, the text would name the decoy "about/folder".
+        QTest::newRow("relative folder with blanks: the file checked, whole")
+            << kFolderKey + "\"MSINFO\"=\"about\\\\folder with blank\"\n"
+            << QStringList{"about/folder with blank/MSINFO32.EXE", "about/folder"} << true
+            << QStringList{"%DIR%/about/folder with blank/MSINFO32.EXE"} << false;
         QTest::newRow("a bare name is looked up in PATH, not in the working folder")
             << kPathKey + "\"PATH\"=\"sysinfo --x\"\n" << QStringList{"sysinfo --x"} << true
             << QStringList{"sysinfo|--x"} << false;
@@ -682,9 +688,34 @@ private slots:
         QCOMPARE(boxes.texts, expectMessage ? QStringList{kUnavailable} : QStringList());
         // Files come in the order given, so the last one marks the end.
         for (const QString& name : created)
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(name)), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(name)), test::kGenerousMs);
         for (const QString& name : absent)
             QVERIFY2(!QFile::exists(dir->filePath(name)), qPrintable(name));
+    }
+
+    // The folder's MSINFO32.EXE really starts, whole, from a relative folder
+    // with blanks; the program that its split text would name does not.
+    void realStartOfTheCheckedFile()
+    {
+        frmAbout2().setProgramStarter({});
+        const auto script = [this](const QString& path, const QByteArray& made) {
+            makeFiles({path});
+            QFile file(dir->filePath(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n: > '" + dir->filePath(QString::fromLatin1(made)).toUtf8() + "'\n");
+            file.close();
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        };
+        script(QStringLiteral("about/folder with blank/MSINFO32.EXE"), "checked ran");
+        script(QStringLiteral("about/folder"), "decoy ran");
+        writeStore(kFolderKey + "\"MSINFO\"=\"about\\\\folder with blank\"\n");
+
+        const auto back = inScratchFolder();
+        test::RecordedMessages boxes;
+        frmAbout2().StartSysInfo();
+        QVERIFY(boxes.texts.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(QStringLiteral("checked ran"))), test::kGenerousMs);
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("decoy ran"))));
     }
 };
 

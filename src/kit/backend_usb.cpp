@@ -11,8 +11,8 @@
 // caller. Only devices that the kit handle's match table may take, judged
 // by their device descriptor, are described and kept; others go unread. A
 // board is opened when it is first used (normally by the interface selection
-// in the caller's attach callback), and closed when it leaves or its kit
-// handle is released.
+// in the caller's attach callback), and closed when it leaves, when the
+// caller refuses it, or when its kit handle is released.
 #include <libusb.h>
 
 #include <algorithm>
@@ -72,11 +72,7 @@ struct Device {
 
     ~Device()
     {
-        if (handle) {
-            for (const int interface : claimed)
-                libusb_release_interface(handle, interface);
-            libusb_close(handle);
-        }
+        close();
         libusb_unref_device(usb);
     }
 
@@ -90,6 +86,19 @@ struct Device {
         if (handle)
             return KX_SUCCESS;
         return statusOf(libusb_open(usb, &handle));
+    }
+
+    // Gives the device back to the system: its interfaces and its handle.
+    void close()
+    {
+        if (!handle)
+            return;
+        for (const int interface : claimed)
+            libusb_release_interface(handle, interface);
+        libusb_close(handle);
+        handle = nullptr;
+        claimed.clear();
+        altSettings.clear();
     }
 
     KX_STATUS claim(int interface)
@@ -417,6 +426,14 @@ KX_STATUS setInterface(DeviceId id, std::uint32_t interfaceNum, std::uint32_t al
     return KX_SUCCESS;
 }
 
+void release(DeviceId id)
+{
+    if (const auto device = findDevice(id)) {
+        std::lock_guard lock(device->mutex);
+        device->close();
+    }
+}
+
 KX_STATUS transfer(DeviceId id, std::uint32_t pipe, bool /*read: the pipe's direction says it*/,
                    std::uint8_t* buffer, std::uint32_t length, std::uint32_t* done, std::uint32_t timeoutMs)
 {
@@ -470,6 +487,6 @@ KX_STATUS reset(DeviceId id)
 
 }  // namespace
 
-const Backend usbBackend{"usb", nullptr, nullptr, setInterface, transfer, reset, openKit, closeKit};
+const Backend usbBackend{"usb", nullptr, nullptr, setInterface, transfer, reset, openKit, closeKit, release};
 
 }  // namespace kx

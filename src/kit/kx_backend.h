@@ -63,6 +63,11 @@ struct Backend {
     // Called when the kit handle is released: end its session; no report for
     // it may follow.
     void (*closeKit)(KX_HANDLE kit) = nullptr;
+    // Called when the caller's attach callback refused a device: let go of
+    // it at once (interfaces released, device closed), so that another
+    // program can take it. It stays known until it leaves; a new arrival
+    // gives it a fresh try.
+    void (*release)(DeviceId device) = nullptr;
 };
 
 // The backends; which one runs is chosen once, from KX_UTILS_BACKEND:

@@ -598,13 +598,26 @@ uint32_t KXU_DispatchEvents(void)
             table.pfDetach(event.device, table.pUserData);
         ++delivered;
 
-        std::lock_guard lock(s.mutex);
-        if (DeviceEntry* e = findDevice(s, event.device)) {
-            if (event.attach && accepted)
-                e->accepted = true;
-            else
-                s.devices.erase(event.device);
+        const Backend* releasing = nullptr;
+        DeviceId refused = 0;
+        {
+            std::lock_guard lock(s.mutex);
+            if (DeviceEntry* e = findDevice(s, event.device)) {
+                if (event.attach && accepted) {
+                    e->accepted = true;
+                } else {
+                    // A refused board must not stay held: the attach callback
+                    // may have claimed it before it gave up on it.
+                    if (event.attach) {
+                        releasing = s.backend;
+                        refused = e->device;
+                    }
+                    s.devices.erase(event.device);
+                }
+            }
         }
+        if (releasing && releasing->release)
+            releasing->release(refused);
     }
     return delivered;
 }

@@ -337,6 +337,62 @@ private slots:
         QCOMPARE(bridge->urbs().back().type, unsigned(USBDEVFS_URB_TYPE_BULK));
     }
 
+    // A board that the attach callback refuses, here because it stalls the
+    // setting the callback selects (as the program's does), is let go at
+    // once: another kit handle can claim it while the first one lives, and
+    // a re-plug gives it a fresh try under the first.
+    void aRefusedBoardIsLetGo_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::newRow("a second kit handle claims it") << false;
+        QTest::newRow("a re-plug is taken") << true;
+    }
+
+    void aRefusedBoardIsLetGo()
+    {
+        QFETCH(bool, replug);
+        // Selects interface 0 in its attach callback and keeps the board only
+        // if that worked.
+        struct Selecting {
+            std::vector<KX_STATUS> statuses;
+            static int32_t attach(KX_HANDLE device, const KxDeviceRecord*, void* user)
+            {
+                const KX_STATUS status = KXU_SetInterface(device, 0, 0);
+                static_cast<Selecting*>(user)->statuses.push_back(status);
+                return status == KX_SUCCESS ? -1 : 0;
+            }
+            KxEventTable table() { return {attach, nullptr, nullptr, this}; }
+        };
+        Selecting first, second;
+        KxEventTable firstEvents = first.table(), secondEvents = second.table();
+
+        QVERIFY(bridge->plug());
+        bridge->refuseAltSetting(0);
+        QCOMPARE(KXU_Init(&driver, &match, 1, &firstEvents, 1), KX_SUCCESS);
+        QCOMPARE(KXU_DispatchEvents(), 1u);
+        QCOMPARE(first.statuses, std::vector<KX_STATUS>{KX_STATUS_REFUSED});
+        QCOMPARE(bridge->requests(), (std::vector<std::string>{"claim 0", "alt 0/0", "release 0"}));
+        QCOMPARE(bridge->claims(), 0u);
+
+        bridge->refuseAltSetting(-1);
+        if (replug) {
+            bridge->unplug();
+            QVERIFY(bridge->plug());
+            // The departure goes without a word; the arrival may come apart from it.
+            while (first.statuses.size() < 2 && waitForEvents())
+                KXU_DispatchEvents();
+            QCOMPARE(first.statuses, (std::vector<KX_STATUS>{KX_STATUS_REFUSED, KX_SUCCESS}));
+        } else {
+            KX_HANDLE other = 0;
+            QCOMPARE(KXU_Init(&other, &match, 1, &secondEvents, 1), KX_SUCCESS);
+            QCOMPARE(KXU_DispatchEvents(), 1u);
+            KXU_Uninit(other);
+            QCOMPARE(second.statuses, std::vector<KX_STATUS>{KX_SUCCESS});
+        }
+        QCOMPARE(bridge->requests().back(), std::string(replug ? "alt 0/0" : "release 0"));
+        QCOMPARE(bridge->claims(), replug ? 1u : 0u);
+    }
+
     // The bridge's own frames and the chip's, byte for byte through libusb;
     // the emulated board's brain is the simulated one.
     void bridgeAndI2cFrames()

@@ -6,17 +6,29 @@
 //   million and ten million lines already in the box; and one listening
 //   tick's four lines appended to a shown box and painted.
 // With --log-day: a simulated day of listening (864 000 ticks of four lines)
-// into one shown log box, for time and memory. Run through scripts/bench.sh.
+// into one shown log box, for time and memory.
+// With --listen [seconds]: a shown QV450 panel listening on the simulated
+// board in real time (60 s unless told), for the process's share of a core
+// and the paints a tick causes. Run through scripts/bench.sh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
 
 #include "forms.h"
 #include "generic_usb_lib.h"
@@ -162,6 +174,100 @@ void logDay()
                 after - before, cleared - before);
 }
 
+
+// Counts the paint events of every widget, the log box's viewport apart.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(const QWidget* log) : log_(log) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (watched == log_)
+                ++log;
+            else
+                ++others[watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                         : watched->objectName()];
+        }
+        return false;
+    }
+
+    const QWidget* log_;
+    long log = 0;
+    std::map<QString, long> others;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A user's listening session: the QV450 panel shown, opened, "Listen I2C"
+// clicked, then left alone. Counts from two seconds in, once it has settled.
+int listen(double seconds)
+{
+    KXSIM_Plug("qv450");
+    PanelForm& panel = *panelForm(QStringLiteral("frmqv450"));
+    panel.Show();
+    QWidget* window = panel.window();
+    const auto button = [window](const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); };
+    button("cmdOpen")->click();
+    if (!DeviceAttached) {
+        std::fprintf(stderr, "listen: the simulated board did not attach\n");
+        return 1;
+    }
+    button("cmdListen")->click();
+    long ticks = 0;
+    QObject::connect(window->findChild<QTimer*>(QStringLiteral("tmrDetect")), &QTimer::timeout, [&ticks] { ++ticks; });
+    PaintCounter paints(window->findChild<LogBox*>(QStringLiteral("txtLog"))->viewport());
+    qApp->installEventFilter(&paints);
+    runLoopFor(2000);
+
+    paints.log = 0;
+    paints.others.clear();
+    ticks = 0;
+    const int boxesBefore = boxes.count;
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runLoopFor(static_cast<int>(seconds * 1000));
+    const double wall = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    qApp->removeEventFilter(&paints);
+
+    long others = 0;
+    std::vector<std::pair<long, QString>> painted;
+    for (const auto& [name, count] : paints.others) {
+        others += count;
+        painted.emplace_back(count, name);
+    }
+    std::sort(painted.rbegin(), painted.rend());
+    const double perTick = ticks > 0 ? 1.0 / double(ticks) : 0.0;
+    std::printf("listen: %.1f s on a shown QV450 panel (%s), %ld ticks: %.2f %% of a core\n", wall,
+                qPrintable(QGuiApplication::platformName()), ticks, 100.0 * cpu / wall);
+    std::printf("listen: paints a tick: %.2f of the log box, %.2f of the rest of the window", double(paints.log) * perTick,
+                double(others) * perTick);
+    for (std::size_t i = 0; i < std::min<std::size_t>(painted.size(), 4); ++i)
+        std::printf("%s %s %.2f", i ? "," : " (", qPrintable(painted[i].second), double(painted[i].first) * perTick);
+    std::printf("%s\n", painted.empty() ? "" : ")");
+    if (boxes.count != boxesBefore)
+        std::printf("listen: %d message boxes\n", boxes.count - boxesBefore);
+    button("cmdStopListen")->click();
+    button("cmdClose")->click();
+    panel.Unload();
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(readBack, QV430, "frmqv430", "qv430")->ArgName("lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -187,6 +293,8 @@ int main(int argc, char** argv)
         logDay();
         return 0;
     }
+    if (argc > 1 && std::string_view(argv[1]) == "--listen")
+        return listen(argc > 2 ? std::atof(argv[2]) : 60.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -270,16 +270,16 @@ void LogBox::scheduleFrame()
     // A hidden box only keeps its lines; showing it catches up.
     if (!isVisible() || frame_.isActive())
         return;
+    // A frame after the first of them, so that the lines of a tick that
+    // yields between them still paint together; the delay is not seen.
     const qreal rate = screen() ? screen()->refreshRate() : 60.0;
     const int period = std::clamp(qRound(1000.0 / std::max(rate, 1.0)), 4, 50);
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : period;
-    frame_.start(static_cast<int>(std::max<qint64>(0, period - since)), this);
+    frame_.start(period, this);
 }
 
 void LogBox::applyFrame()
 {
     frame_.stop();
-    sinceFrame_.start();
     updateScrollRange();
     if (std::exchange(followEnd_, false))
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());

@@ -18,7 +18,6 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QCache>
-#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
@@ -79,8 +78,8 @@ private:
     // The first line painted, partly or whole, and the y of its top.
     std::pair<qsizetype, int> firstPainted() const;
     qsizetype lineAt(int y) const;
-    // The scroll bar follows the text once a display frame, not once an
-    // append: several lines a tick cost one update.
+    // The view follows the text a display frame after the first line that
+    // changed it, not once an append: several lines a tick cost one update.
     void scheduleFrame();
     void applyFrame();
     void updateScrollRange();
@@ -100,7 +99,6 @@ private:
     mutable QCache<std::uint32_t, LaidOut> layouts_;  // by text; the open line has its own key
     mutable int layoutWidth_ = -1;
     QBasicTimer frame_;
-    QElapsedTimer sinceFrame_;
     bool followEnd_ = false;
 };
 

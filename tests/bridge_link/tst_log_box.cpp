@@ -1,9 +1,12 @@
 // The log box: line breaks of every kind, every line kept, wrapping at the
-// box's width, the view following the newest line, and copying lines out.
+// box's width, the view following the newest line, copying lines out, and
+// what it paints as lines arrive.
 #include <QApplication>
 #include <QClipboard>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "log_box.h"
 
@@ -20,6 +23,45 @@ QString wordOfWidth(const QFontMetrics& metrics, int width, double low, double h
     Q_ASSERT(metrics.horizontalAdvance(word) < high * width);
     return word;
 }
+
+// The paints of a log box's viewport, each as the lines the box held then.
+class Paints final : public QObject {
+public:
+    explicit Paints(LogBox& box) : box_(box) { box.viewport()->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            lines.append(box_.lineCount());
+        return false;
+    }
+
+    QList<qsizetype> lines;
+
+private:
+    LogBox& box_;
+};
+
+// A box shown and painted once, its paints counted from then on.
+struct PaintedBox {
+    PaintedBox()
+    {
+        box.resize(300, 120);
+        box.show();
+    }
+
+    // False when the box never painted.
+    bool settle()
+    {
+        if (!QTest::qWaitFor([this] { return !paints.lines.isEmpty(); }))
+            return false;
+        paints.lines.clear();
+        return true;
+    }
+
+    LogBox box;
+    Paints paints{box};
+};
 
 }  // namespace
 
@@ -218,6 +260,38 @@ private slots:
         QCOMPARE(box.selectedText(), QStringLiteral("third"));
         QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box.selectedText(), QStringLiteral("first\n") + wide + QStringLiteral("\nthird"));
+    }
+
+    // A listening tick appends two lines, yields to the event loop, then
+    // appends two more: every 100 ms the box paints the tick's four lines
+    // together, once.
+    void linesAcrossAYieldPaintOnce()
+    {
+        PaintedBox painted;
+        QVERIFY(painted.settle());
+        LogBox& box = painted.box;
+        const auto append = [&box](const char* line) {
+            box.insertText(QLatin1String(line) + QStringLiteral("\r\n"));
+            box.moveCaretToEnd();
+        };
+        int ticks = 0;
+        QTimer listening;
+        connect(&listening, &QTimer::timeout, [&] {
+            append("Writing to pipe &H2 ...");
+            append("Transferred 3 bytes.");
+            QCoreApplication::processEvents();
+            append("Reading from pipe &H82 ...");
+            append("Transferred 9 bytes.");
+            if (++ticks == 3)
+                listening.stop();
+        });
+        listening.start(100);
+        QTRY_COMPARE(ticks, 3);
+        QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == 13);
+        // A few frames more, for a second paint of the last tick to show up
+        // if there is one.
+        QTest::qWait(100);
+        QCOMPARE(painted.paints.lines, (QList<qsizetype>{5, 9, 13}));
     }
 };
 

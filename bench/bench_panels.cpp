@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -175,7 +176,8 @@ void logDay()
 }
 
 
-// Counts the paint events of every widget, the log box's viewport apart.
+// Counts the paint events of every widget, the log box's viewport apart
+// with the area they cover.
 class PaintCounter final : public QObject {
 public:
     explicit PaintCounter(const QWidget* log) : log_(log) {}
@@ -183,9 +185,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            if (watched == log_)
+            if (watched == log_) {
                 ++log;
-            else
+                for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                    logArea += double(rect.width()) * rect.height();
+            } else
                 ++others[watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
                                                          : watched->objectName()];
         }
@@ -194,6 +198,7 @@ public:
 
     const QWidget* log_;
     long log = 0;
+    double logArea = 0;
     std::map<QString, long> others;
 };
 
@@ -234,6 +239,7 @@ int listen(double seconds)
     runLoopFor(2000);
 
     paints.log = 0;
+    paints.logArea = 0;
     paints.others.clear();
     ticks = 0;
     const int boxesBefore = boxes.count;
@@ -255,7 +261,9 @@ int listen(double seconds)
     const double perTick = ticks > 0 ? 1.0 / double(ticks) : 0.0;
     std::printf("listen: %.1f s on a shown QV450 panel (%s), %ld ticks: %.2f %% of a core\n", wall,
                 qPrintable(QGuiApplication::platformName()), ticks, 100.0 * cpu / wall);
-    std::printf("listen: paints a tick: %.2f of the log box, %.2f of the rest of the window", double(paints.log) * perTick,
+    const QSize logSize = paints.log_->size();
+    std::printf("listen: paints a tick: %.2f of the log box (%.0f %% of its area), %.2f of the rest of the window",
+                double(paints.log) * perTick, 100.0 * paints.logArea * perTick / (logSize.width() * logSize.height()),
                 double(others) * perTick);
     for (std::size_t i = 0; i < std::min<std::size_t>(painted.size(), 4); ++i)
         std::printf("%s %s %.2f", i ? "," : " (", qPrintable(painted[i].second), double(painted[i].first) * perTick);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -116,6 +117,7 @@ void LogBox::clear()
     followEnd_ = false;
     forgetLayouts();
     frame_.stop();
+    viewLast_ = 0;
     verticalScrollBar()->setRange(0, 0);
     viewport()->update();
 #if defined(__GLIBC__)
@@ -225,7 +227,7 @@ std::pair<qsizetype, int> LogBox::firstPainted() const
 {
     const QScrollBar* bar = verticalScrollBar();
     const int height = viewport()->height();
-    const qsizetype last = lineCount() - 1;
+    const qsizetype last = viewLast_;
     qsizetype line = std::min<qsizetype>(bar->value(), last);
     int y = 0;
     if (bar->value() == bar->maximum()) {
@@ -245,11 +247,23 @@ std::pair<qsizetype, int> LogBox::firstPainted() const
     return {line, y};
 }
 
+std::optional<int> LogBox::topOf(qsizetype line) const
+{
+    const int height = viewport()->height();
+    auto [i, y] = firstPainted();
+    for (; i < line && y < height; ++i)
+        y += laidOut(i).height;
+    if (i != line || y >= height)
+        return std::nullopt;
+    return y;
+}
+
 void LogBox::updateScrollRange()
 {
     // The last value shows the most lines that fit, ending with the last one.
     const int height = viewport()->height();
-    qsizetype top = lineCount() - 1;
+    viewLast_ = lineCount() - 1;
+    qsizetype top = viewLast_;
     int used = laidOut(top).height;
     while (top > 0) {
         const int above = laidOut(top - 1).height;
@@ -277,13 +291,34 @@ void LogBox::scheduleFrame()
     frame_.start(period, this);
 }
 
-void LogBox::applyFrame()
+void LogBox::layOutView()
 {
     frame_.stop();
     updateScrollRange();
     if (std::exchange(followEnd_, false))
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    viewport()->update();
+}
+
+void LogBox::applyFrame()
+{
+    // Lines only ever arrive after the last one in view, and that one alone
+    // may have changed: what lies above it moves as a whole, and what lies
+    // from it down paints anew.
+    const qsizetype shownLast = viewLast_;
+    const std::optional<int> before = topOf(shownLast);
+    const std::pair<qsizetype, int> firstBefore = firstPainted();
+    {
+        const QScopedValueRollback framing(framing_, true);
+        layOutView();
+    }
+    const std::optional<int> after = topOf(shownLast);
+    if (before && after) {
+        viewport()->scroll(0, *after - *before);
+        const int top = std::max(*after, 0);
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+    } else if (firstPainted() != firstBefore) {
+        viewport()->update();
+    }
 }
 
 void LogBox::timerEvent(QTimerEvent* event)
@@ -297,7 +332,14 @@ void LogBox::timerEvent(QTimerEvent* event)
 void LogBox::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
-    applyFrame();
+    // What came while hidden; showing paints the whole box.
+    layOutView();
+}
+
+void LogBox::scrollContentsBy(int, int)
+{
+    if (!framing_)
+        viewport()->update();
 }
 
 void LogBox::resizeEvent(QResizeEvent* event)
@@ -319,8 +361,12 @@ void LogBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        // Every row moves: no pixels can be kept.
         forgetLayouts();
-        scheduleFrame();
+        if (isVisible()) {
+            layOutView();
+            viewport()->update();
+        }
     }
 }
 

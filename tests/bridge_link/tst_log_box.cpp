@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +261,53 @@ private slots:
         QCOMPARE(box.selectedText(), QStringLiteral("third"));
         QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box.selectedText(), QStringLiteral("first\n") + wide + QStringLiteral("\nthird"));
+    }
+
+    // Each entry is the text of one frame, every frame followed to the end.
+    // {wide} is a word wider than the box, {tall} a line taller than it.
+    void framesShowWhatAWholePaintShows_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QStringList oneLineEach;
+        QStringList ticks;
+        for (int i = 1; i <= 12; ++i) {
+            oneLineEach << QStringLiteral("line %1\r\n").arg(i);
+            ticks << QStringLiteral("Writing to pipe &H2 ...\r\nTransferred 3 bytes.\r\n"
+                                    "Reading from pipe &H82 ...\r\nTransferred %1 bytes.\r\n")
+                         .arg(i);
+        }
+        QTest::newRow("a line a frame") << oneLineEach;
+        QTest::newRow("a listening tick a frame") << ticks;
+        QTest::newRow("more lines in a frame than the box shows")
+            << QStringList{"a\r\nb\r\nc\r\n", QStringLiteral("many\r\n").repeated(20), "d\r\n"};
+        QTest::newRow("wrapped lines") << QStringList{"short\r\n", "{wide}\r\n", "short\r\n", "{wide}\r\n{wide}\r\n"};
+        QTest::newRow("a line taller than the box") << QStringList{"first\r\n", "{tall}\r\n", "after\r\n", "{tall}"};
+        QTest::newRow("the last line grows") << QStringList{"a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nWriting", " to pipe",
+                                                            " &H2 ...\r\n", "Transferred"};
+    }
+
+    // The rows in view move up as pixels and only the rows that changed
+    // paint: the screen must show what painting the whole box shows.
+    void framesShowWhatAWholePaintShows()
+    {
+        QFETCH(QStringList, frames);
+        PaintedBox painted;
+        QVERIFY(painted.settle());
+        LogBox& box = painted.box;
+        QWidget* view = box.viewport();
+        const QString wide = wordOfWidth(box.fontMetrics(), view->width(), 2.2, 2.5);
+        const QString half = wordOfWidth(box.fontMetrics(), view->width(), 0.55, 0.7);
+        const QString tall = QStringList(12, half).join(QLatin1Char(' '));
+        const QPoint at = view->mapTo(&box, QPoint());
+        for (QString text : frames) {
+            box.insertText(text.replace(QStringLiteral("{wide}"), wide).replace(QStringLiteral("{tall}"), tall));
+            box.moveCaretToEnd();
+            QTRY_VERIFY(!painted.paints.lines.isEmpty());
+            const QImage screen = box.screen()->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height()).toImage();
+            const QImage whole = view->grab().toImage();
+            QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+            painted.paints.lines.clear();
+        }
     }
 
     // A listening tick appends two lines, yields to the event loop, then

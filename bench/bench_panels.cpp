@@ -202,12 +202,13 @@ public:
     std::map<QString, long> others;
 };
 
-double cpuSeconds()
+// The process's time on a core so far: in its own code, and in the system's for it.
+std::pair<double, double> cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 void runLoopFor(int ms)
@@ -243,12 +244,14 @@ int listen(double seconds)
     paints.others.clear();
     ticks = 0;
     const int boxesBefore = boxes.count;
-    const double cpuBefore = cpuSeconds();
+    const auto [userBefore, systemBefore] = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     runLoopFor(static_cast<int>(seconds * 1000));
     const double wall = clock.nsecsElapsed() / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const auto [userAfter, systemAfter] = cpuSeconds();
+    const double user = userAfter - userBefore;
+    const double system = systemAfter - systemBefore;
     qApp->removeEventFilter(&paints);
 
     long others = 0;
@@ -259,8 +262,10 @@ int listen(double seconds)
     }
     std::sort(painted.rbegin(), painted.rend());
     const double perTick = ticks > 0 ? 1.0 / double(ticks) : 0.0;
-    std::printf("listen: %.1f s on a shown QV450 panel (%s), %ld ticks: %.2f %% of a core\n", wall,
-                qPrintable(QGuiApplication::platformName()), ticks, 100.0 * cpu / wall);
+    std::printf("listen: %.1f s on a shown QV450 panel (%s), %ld ticks: %.2f %% of a core (user %.2f %%, system "
+                "%.2f %%)\n",
+                wall, qPrintable(QGuiApplication::platformName()), ticks, 100.0 * (user + system) / wall,
+                100.0 * user / wall, 100.0 * system / wall);
     const QSize logSize = paints.log_->size();
     std::printf("listen: paints a tick: %.2f of the log box (%.0f %% of its area), %.2f of the rest of the window",
                 double(paints.log) * perTick, 100.0 * paints.logArea * perTick / (logSize.width() * logSize.height()),

@@ -14,6 +14,8 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 
 #if defined(__GLIBC__)
@@ -36,9 +38,75 @@ bool isBreak(QChar c)
 
 }  // namespace
 
+// A scroll bar that repaints only when what it shows changes: with a long
+// log a tick's lines move the slider by less than a pixel, and the bar
+// would otherwise repaint, with the frame behind it, every tick. A frame
+// sets the range and then the value; held meanwhile, the bar compares only
+// the end result with what it shows.
+class LogBox::SteadyScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+    void hold() { held_ = true; }
+    void letGo()
+    {
+        held_ = false;
+        if (look() != shown_) {
+            shown_ = look();
+            update();
+        }
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        // A transient bar shows itself on every change.
+        if (style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (held_)
+            return;
+        const Look now = look();
+        if (now == shown_)
+            return;
+        shown_ = now;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        shown_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the range and value change in the picture: where the slider is,
+    // and whether the bar is at either end.
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    Look shown_;
+    bool held_ = false;
+};
+
 LogBox::LogBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    bar_ = new SteadyScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar_);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Long lines wrap instead.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -294,9 +362,11 @@ void LogBox::scheduleFrame()
 void LogBox::layOutView()
 {
     frame_.stop();
+    bar_->hold();
     updateScrollRange();
     if (std::exchange(followEnd_, false))
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        bar_->setValue(bar_->maximum());
+    bar_->letGo();
 }
 
 void LogBox::applyFrame()

@@ -68,6 +68,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    class SteadyScrollBar;
+
     // What painting a text at the present width needs, shaped once.
     struct LaidOut {
         QList<QGlyphRun> glyphs;
@@ -107,6 +109,7 @@ private:
 
     mutable QCache<std::uint32_t, LaidOut> layouts_;  // by text; the open line has its own key
     mutable int layoutWidth_ = -1;
+    SteadyScrollBar* bar_;  // the vertical one, owned by the box
     QBasicTimer frame_;
     bool followEnd_ = false;
     // The last line when the view was laid out: lines after it wait for the

@@ -286,8 +286,9 @@ private slots:
                                                             " &H2 ...\r\n", "Transferred"};
     }
 
-    // The rows in view move up as pixels and only the rows that changed
-    // paint: the screen must show what painting the whole box shows.
+    // The rows in view move up as pixels, only the rows that changed paint,
+    // and the scroll bar only when its picture changes: the screen must show
+    // what painting the whole box shows.
     void framesShowWhatAWholePaintShows()
     {
         QFETCH(QStringList, frames);
@@ -298,13 +299,12 @@ private slots:
         const QString wide = wordOfWidth(box.fontMetrics(), view->width(), 2.2, 2.5);
         const QString half = wordOfWidth(box.fontMetrics(), view->width(), 0.55, 0.7);
         const QString tall = QStringList(12, half).join(QLatin1Char(' '));
-        const QPoint at = view->mapTo(&box, QPoint());
         for (QString text : frames) {
             box.insertText(text.replace(QStringLiteral("{wide}"), wide).replace(QStringLiteral("{tall}"), tall));
             box.moveCaretToEnd();
             QTRY_VERIFY(!painted.paints.lines.isEmpty());
-            const QImage screen = box.screen()->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height()).toImage();
-            const QImage whole = view->grab().toImage();
+            const QImage screen = box.screen()->grabWindow(box.winId()).toImage();
+            const QImage whole = box.grab().toImage();
             QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
             painted.paints.lines.clear();
         }

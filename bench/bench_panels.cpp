@@ -6,7 +6,8 @@
 //   million and ten million lines already in the box; and one listening
 //   tick's four lines appended to a shown box and painted.
 // With --log-day: a simulated day of listening (864 000 ticks of four lines)
-// into one shown log box, for time and memory.
+// into one shown log box, for time and memory, then a million lines that all
+// differ, for the memory of a line whose text is new.
 // With --listen [seconds]: a shown QV450 panel listening on the simulated
 // board in real time (60 s unless told), for the process's share of a core
 // and the paints a tick causes. Run through scripts/bench.sh.
@@ -173,6 +174,20 @@ void logDay()
                 "+%ld KB after Clear\n",
                 atAMillion - before, double(atAMillion - before) * 1024.0 / double(ticksToAMillionLines * 4),
                 after - before, cleared - before);
+
+    // Then lines that all differ: each text is new to the box.
+    const int distinct = 1000000;
+    for (int i = 0; i < distinct; ++i)
+        AppendText(&box, QStringLiteral("Reading from pipe &H82 ... byte %1").arg(i, 11, 10, QLatin1Char('0')),
+                   kCrLfText, false);
+    QCoreApplication::processEvents();
+    const long distinctKb = residentKb() - cleared;
+    const qsizetype characters = box.lineText(0).size();
+    const double perLine = double(distinctKb) * 1024.0 / distinct;
+    std::printf("log day: %d distinct lines of %lld characters: +%ld KB (%.0f bytes a line, %.0f of them beyond its "
+                "text)\n",
+                distinct, static_cast<long long>(characters), distinctKb, perLine,
+                perLine - double(characters) * sizeof(QChar));
 }
 
 

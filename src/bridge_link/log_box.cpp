@@ -51,10 +51,8 @@ public:
     void letGo()
     {
         held_ = false;
-        if (look() != shown_) {
-            shown_ = look();
+        if (lookChanged())
             update();
-        }
     }
 
 protected:
@@ -65,13 +63,8 @@ protected:
             QScrollBar::sliderChange(change);
             return;
         }
-        if (held_)
-            return;
-        const Look now = look();
-        if (now == shown_)
-            return;
-        shown_ = now;
-        QScrollBar::sliderChange(change);
+        if (!held_ && lookChanged())
+            QScrollBar::sliderChange(change);
     }
 
     void paintEvent(QPaintEvent* event) override
@@ -96,6 +89,16 @@ private:
         initStyleOption(&option);
         return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
                 value() == minimum(), value() == maximum()};
+    }
+
+    // Whether the picture differs from the one shown, which it then becomes.
+    bool lookChanged()
+    {
+        const Look now = look();
+        if (now == shown_)
+            return false;
+        shown_ = now;
+        return true;
     }
 
     Look shown_;
@@ -383,7 +386,8 @@ void LogBox::applyFrame()
     }
     const std::optional<int> after = topOf(shownLast);
     if (before && after) {
-        viewport()->scroll(0, *after - *before);
+        if (*after != *before)
+            viewport()->scroll(0, *after - *before);
         const int top = std::max(*after, 0);
         viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
     } else if (firstPainted() != firstBefore) {

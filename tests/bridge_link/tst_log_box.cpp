@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include "log_box.h"
 
@@ -311,8 +310,7 @@ private slots:
     }
 
     // A listening tick appends two lines, yields to the event loop, then
-    // appends two more: every 100 ms the box paints the tick's four lines
-    // together, once.
+    // appends two more: the box paints the tick's four lines together, once.
     void linesAcrossAYieldPaintOnce()
     {
         PaintedBox painted;
@@ -322,20 +320,16 @@ private slots:
             box.insertText(QLatin1String(line) + QStringLiteral("\r\n"));
             box.moveCaretToEnd();
         };
-        int ticks = 0;
-        QTimer listening;
-        connect(&listening, &QTimer::timeout, [&] {
+        for (qsizetype lines = 5; lines <= 13; lines += 4) {
+            // As between two ticks: the last paint more than a frame ago.
+            QTest::qWait(50);
             append("Writing to pipe &H2 ...");
             append("Transferred 3 bytes.");
             QCoreApplication::processEvents();
             append("Reading from pipe &H82 ...");
             append("Transferred 9 bytes.");
-            if (++ticks == 3)
-                listening.stop();
-        });
-        listening.start(100);
-        QTRY_COMPARE(ticks, 3);
-        QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == 13);
+            QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == lines);
+        }
         // A few frames more, for a second paint of the last tick to show up
         // if there is one.
         QTest::qWait(100);

@@ -6,17 +6,31 @@
 //   million and ten million lines already in the box; and one listening
 //   tick's four lines appended to a shown box and painted.
 // With --log-day: a simulated day of listening (864 000 ticks of four lines)
-// into one shown log box, for time and memory. Run through scripts/bench.sh.
+// into one shown log box, for time and memory, then a million lines that all
+// differ, for the memory of a line whose text is new.
+// With --listen [seconds]: a shown QV450 panel listening on the simulated
+// board in real time (60 s unless told), for the process's share of a core
+// and the paints a tick causes. Run through scripts/bench.sh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include "forms.h"
 #include "generic_usb_lib.h"
@@ -160,6 +174,126 @@ void logDay()
                 "+%ld KB after Clear\n",
                 atAMillion - before, double(atAMillion - before) * 1024.0 / double(ticksToAMillionLines * 4),
                 after - before, cleared - before);
+
+    // Then lines that all differ: each text is new to the box.
+    const int distinct = 1000000;
+    for (int i = 0; i < distinct; ++i)
+        AppendText(&box, QStringLiteral("Reading from pipe &H82 ... byte %1").arg(i, 11, 10, QLatin1Char('0')),
+                   kCrLfText, false);
+    QCoreApplication::processEvents();
+    const long distinctKb = residentKb() - cleared;
+    const qsizetype characters = box.lineText(0).size();
+    const double perLine = double(distinctKb) * 1024.0 / distinct;
+    std::printf("log day: %d distinct lines of %lld characters: +%ld KB (%.0f bytes a line, %.0f of them beyond its "
+                "text)\n",
+                distinct, static_cast<long long>(characters), distinctKb, perLine,
+                perLine - double(characters) * sizeof(QChar));
+}
+
+
+// Counts the paint events of every widget, the log box's viewport apart
+// with the area they cover.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(const QWidget* log) : log_(log) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (watched == log_) {
+                ++log;
+                for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                    logArea += double(rect.width()) * rect.height();
+            } else
+                ++others[watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                         : watched->objectName()];
+        }
+        return false;
+    }
+
+    const QWidget* log_;
+    long log = 0;
+    double logArea = 0;
+    std::map<QString, long> others;
+};
+
+// The process's time on a core so far: in its own code, and in the system's for it.
+std::pair<double, double> cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A user's listening session: the QV450 panel shown, opened, "Listen I2C"
+// clicked, then left alone. Counts from two seconds in, once it has settled.
+int listen(double seconds)
+{
+    KXSIM_Plug("qv450");
+    PanelForm& panel = *panelForm(QStringLiteral("frmqv450"));
+    panel.Show();
+    QWidget* window = panel.window();
+    const auto button = [window](const char* name) { return window->findChild<QPushButton*>(QLatin1String(name)); };
+    button("cmdOpen")->click();
+    if (!DeviceAttached) {
+        std::fprintf(stderr, "listen: the simulated board did not attach\n");
+        return 1;
+    }
+    button("cmdListen")->click();
+    long ticks = 0;
+    QObject::connect(window->findChild<QTimer*>(QStringLiteral("tmrDetect")), &QTimer::timeout, [&ticks] { ++ticks; });
+    PaintCounter paints(window->findChild<LogBox*>(QStringLiteral("txtLog"))->viewport());
+    qApp->installEventFilter(&paints);
+    runLoopFor(2000);
+
+    paints.log = 0;
+    paints.logArea = 0;
+    paints.others.clear();
+    ticks = 0;
+    const int boxesBefore = boxes.count;
+    const auto [userBefore, systemBefore] = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runLoopFor(static_cast<int>(seconds * 1000));
+    const double wall = clock.nsecsElapsed() / 1e9;
+    const auto [userAfter, systemAfter] = cpuSeconds();
+    const double user = userAfter - userBefore;
+    const double system = systemAfter - systemBefore;
+    qApp->removeEventFilter(&paints);
+
+    long others = 0;
+    std::vector<std::pair<long, QString>> painted;
+    for (const auto& [name, count] : paints.others) {
+        others += count;
+        painted.emplace_back(count, name);
+    }
+    std::sort(painted.rbegin(), painted.rend());
+    const double perTick = ticks > 0 ? 1.0 / double(ticks) : 0.0;
+    std::printf("listen: %.1f s on a shown QV450 panel (%s), %ld ticks: %.2f %% of a core (user %.2f %%, system "
+                "%.2f %%)\n",
+                wall, qPrintable(QGuiApplication::platformName()), ticks, 100.0 * (user + system) / wall,
+                100.0 * user / wall, 100.0 * system / wall);
+    const QSize logSize = paints.log_->size();
+    std::printf("listen: paints a tick: %.2f of the log box (%.0f %% of its area), %.2f of the rest of the window",
+                double(paints.log) * perTick, 100.0 * paints.logArea * perTick / (logSize.width() * logSize.height()),
+                double(others) * perTick);
+    for (std::size_t i = 0; i < std::min<std::size_t>(painted.size(), 4); ++i)
+        std::printf("%s %s %.2f", i ? "," : " (", qPrintable(painted[i].second), double(painted[i].first) * perTick);
+    std::printf("%s\n", painted.empty() ? "" : ")");
+    if (boxes.count != boxesBefore)
+        std::printf("listen: %d message boxes\n", boxes.count - boxesBefore);
+    button("cmdStopListen")->click();
+    button("cmdClose")->click();
+    panel.Unload();
+    return 0;
 }
 
 }  // namespace
@@ -187,6 +321,8 @@ int main(int argc, char** argv)
         logDay();
         return 0;
     }
+    if (argc > 1 && std::string_view(argv[1]) == "--listen")
+        return listen(argc > 2 ? std::atof(argv[2]) : 60.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the benchmarks and prints their figures.
+# LISTEN_SECONDS sets how long a shown panel listens for the figures of a
+# listening tick (60 s unless told).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
@@ -17,3 +19,4 @@ export QT_QPA_PLATFORM=offscreen
          printf "%-34s %8s %s per %s\n", name, $2, $3, what
        }'
 ./build/bench/bench_panels --log-day 2>/dev/null
+./build/bench/bench_panels --listen "${LISTEN_SECONDS:-60}" 2>/dev/null

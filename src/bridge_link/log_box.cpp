@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 
 #if defined(__GLIBC__)
@@ -35,9 +38,78 @@ bool isBreak(QChar c)
 
 }  // namespace
 
+// A scroll bar that repaints only when what it shows changes: with a long
+// log a tick's lines move the slider by less than a pixel, and the bar
+// would otherwise repaint, with the frame behind it, every tick. A frame
+// sets the range and then the value; held meanwhile, the bar compares only
+// the end result with what it shows.
+class LogBox::SteadyScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+    void hold() { held_ = true; }
+    void letGo()
+    {
+        held_ = false;
+        if (lookChanged())
+            update();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        // A transient bar shows itself on every change.
+        if (style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (!held_ && lookChanged())
+            QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        shown_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the range and value change in the picture: where the slider is,
+    // and whether the bar is at either end.
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    // Whether the picture differs from the one shown, which it then becomes.
+    bool lookChanged()
+    {
+        const Look now = look();
+        if (now == shown_)
+            return false;
+        shown_ = now;
+        return true;
+    }
+
+    Look shown_;
+    bool held_ = false;
+};
+
 LogBox::LogBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    bar_ = new SteadyScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar_);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Long lines wrap instead.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -116,6 +188,7 @@ void LogBox::clear()
     followEnd_ = false;
     forgetLayouts();
     frame_.stop();
+    viewLast_ = 0;
     verticalScrollBar()->setRange(0, 0);
     viewport()->update();
 #if defined(__GLIBC__)
@@ -225,7 +298,7 @@ std::pair<qsizetype, int> LogBox::firstPainted() const
 {
     const QScrollBar* bar = verticalScrollBar();
     const int height = viewport()->height();
-    const qsizetype last = lineCount() - 1;
+    const qsizetype last = viewLast_;
     qsizetype line = std::min<qsizetype>(bar->value(), last);
     int y = 0;
     if (bar->value() == bar->maximum()) {
@@ -245,11 +318,23 @@ std::pair<qsizetype, int> LogBox::firstPainted() const
     return {line, y};
 }
 
+std::optional<int> LogBox::topOf(qsizetype line) const
+{
+    const int height = viewport()->height();
+    auto [i, y] = firstPainted();
+    for (; i < line && y < height; ++i)
+        y += laidOut(i).height;
+    if (i != line || y >= height)
+        return std::nullopt;
+    return y;
+}
+
 void LogBox::updateScrollRange()
 {
     // The last value shows the most lines that fit, ending with the last one.
     const int height = viewport()->height();
-    qsizetype top = lineCount() - 1;
+    viewLast_ = lineCount() - 1;
+    qsizetype top = viewLast_;
     int used = laidOut(top).height;
     while (top > 0) {
         const int above = laidOut(top - 1).height;
@@ -270,20 +355,44 @@ void LogBox::scheduleFrame()
     // A hidden box only keeps its lines; showing it catches up.
     if (!isVisible() || frame_.isActive())
         return;
+    // A frame after the first of them, so that the lines of a tick that
+    // yields between them still paint together; the delay is not seen.
     const qreal rate = screen() ? screen()->refreshRate() : 60.0;
     const int period = std::clamp(qRound(1000.0 / std::max(rate, 1.0)), 4, 50);
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : period;
-    frame_.start(static_cast<int>(std::max<qint64>(0, period - since)), this);
+    frame_.start(period, this);
+}
+
+void LogBox::layOutView()
+{
+    frame_.stop();
+    bar_->hold();
+    updateScrollRange();
+    if (std::exchange(followEnd_, false))
+        bar_->setValue(bar_->maximum());
+    bar_->letGo();
 }
 
 void LogBox::applyFrame()
 {
-    frame_.stop();
-    sinceFrame_.start();
-    updateScrollRange();
-    if (std::exchange(followEnd_, false))
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    viewport()->update();
+    // Lines only ever arrive after the last one in view, and that one alone
+    // may have changed: what lies above it moves as a whole, and what lies
+    // from it down paints anew.
+    const qsizetype shownLast = viewLast_;
+    const std::optional<int> before = topOf(shownLast);
+    const std::pair<qsizetype, int> firstBefore = firstPainted();
+    {
+        const QScopedValueRollback framing(framing_, true);
+        layOutView();
+    }
+    const std::optional<int> after = topOf(shownLast);
+    if (before && after) {
+        if (*after != *before)
+            viewport()->scroll(0, *after - *before);
+        const int top = std::max(*after, 0);
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+    } else if (firstPainted() != firstBefore) {
+        viewport()->update();
+    }
 }
 
 void LogBox::timerEvent(QTimerEvent* event)
@@ -297,7 +406,14 @@ void LogBox::timerEvent(QTimerEvent* event)
 void LogBox::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
-    applyFrame();
+    // What came while hidden; showing paints the whole box.
+    layOutView();
+}
+
+void LogBox::scrollContentsBy(int, int)
+{
+    if (!framing_)
+        viewport()->update();
 }
 
 void LogBox::resizeEvent(QResizeEvent* event)
@@ -319,8 +435,12 @@ void LogBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        // Every row moves: no pixels can be kept.
         forgetLayouts();
-        scheduleFrame();
+        if (isVisible()) {
+            layOutView();
+            viewport()->update();
+        }
     }
 }
 

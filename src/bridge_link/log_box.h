@@ -5,20 +5,22 @@
 // A listening log repeats a handful of lines, so the box keeps every distinct
 // line text once and the log as a sequence of 32-bit references to them:
 // about 5 bytes a line. It lays out and paints only the lines in view, keeps
-// the layouts of the texts it painted last, and repaints at most once a
-// display frame however many lines arrive, so an append costs the same at the
-// tenth line and the ten millionth. The scroll bar counts whole lines.
+// the layouts of the texts it painted last, and paints the lines that arrive
+// within a display frame together, a frame after the first of them: the rows
+// already in view move up as pixels and only the new rows paint. An append
+// costs the same at the tenth line and the ten millionth. The scroll bar
+// counts whole lines.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QCache>
-#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
@@ -58,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,6 +68,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    class SteadyScrollBar;
+
     // What painting a text at the present width needs, shaped once.
     struct LaidOut {
         QList<QGlyphRun> glyphs;
@@ -78,11 +83,16 @@ private:
     void forgetLayouts();
     // The first line painted, partly or whole, and the y of its top.
     std::pair<qsizetype, int> firstPainted() const;
+    // The y of a line's top when the line is painted, partly or whole.
+    std::optional<int> topOf(qsizetype line) const;
     qsizetype lineAt(int y) const;
-    // The scroll bar follows the text once a display frame, not once an
-    // append: several lines a tick cost one update.
+    // The view follows the text a display frame after the first line that
+    // changed it, not once an append: several lines a tick cost one update.
     void scheduleFrame();
     void applyFrame();
+    // The scroll range for the lines there are, and the view at the end
+    // when it follows the newest line.
+    void layOutView();
     void updateScrollRange();
     void copySelection() const;
     void selectAll();
@@ -99,9 +109,14 @@ private:
 
     mutable QCache<std::uint32_t, LaidOut> layouts_;  // by text; the open line has its own key
     mutable int layoutWidth_ = -1;
+    SteadyScrollBar* bar_;  // the vertical one, owned by the box
     QBasicTimer frame_;
-    QElapsedTimer sinceFrame_;
     bool followEnd_ = false;
+    // The last line when the view was laid out: lines after it wait for the
+    // next frame, where the rows in view move up as pixels and only the
+    // rows that changed paint.
+    qsizetype viewLast_ = 0;
+    bool framing_ = false;  // a frame scrolls the pixels itself
 };
 
 }  // namespace brelgo

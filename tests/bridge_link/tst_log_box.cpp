@@ -1,7 +1,10 @@
 // The log box: line breaks of every kind, every line kept, wrapping at the
-// box's width, the view following the newest line, and copying lines out.
+// box's width, the view following the newest line, copying lines out, and
+// what it paints as lines arrive.
 #include <QApplication>
 #include <QClipboard>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -20,6 +23,45 @@ QString wordOfWidth(const QFontMetrics& metrics, int width, double low, double h
     Q_ASSERT(metrics.horizontalAdvance(word) < high * width);
     return word;
 }
+
+// The paints of a log box's viewport, each as the lines the box held then.
+class Paints final : public QObject {
+public:
+    explicit Paints(LogBox& box) : box_(box) { box.viewport()->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            lines.append(box_.lineCount());
+        return false;
+    }
+
+    QList<qsizetype> lines;
+
+private:
+    LogBox& box_;
+};
+
+// A box shown and painted once, its paints counted from then on.
+struct PaintedBox {
+    PaintedBox()
+    {
+        box.resize(300, 120);
+        box.show();
+    }
+
+    // False when the box never painted.
+    bool settle()
+    {
+        if (!QTest::qWaitFor([this] { return !paints.lines.isEmpty(); }))
+            return false;
+        paints.lines.clear();
+        return true;
+    }
+
+    LogBox box;
+    Paints paints{box};
+};
 
 }  // namespace
 
@@ -218,6 +260,80 @@ private slots:
         QCOMPARE(box.selectedText(), QStringLiteral("third"));
         QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box.selectedText(), QStringLiteral("first\n") + wide + QStringLiteral("\nthird"));
+    }
+
+    // Each entry is the text of one frame, every frame followed to the end.
+    // {wide} is a word wider than the box, {tall} a line taller than it.
+    void framesShowWhatAWholePaintShows_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QStringList oneLineEach;
+        QStringList ticks;
+        for (int i = 1; i <= 12; ++i) {
+            oneLineEach << QStringLiteral("line %1\r\n").arg(i);
+            ticks << QStringLiteral("Writing to pipe &H2 ...\r\nTransferred 3 bytes.\r\n"
+                                    "Reading from pipe &H82 ...\r\nTransferred %1 bytes.\r\n")
+                         .arg(i);
+        }
+        QTest::newRow("a line a frame") << oneLineEach;
+        QTest::newRow("a listening tick a frame") << ticks;
+        QTest::newRow("more lines in a frame than the box shows")
+            << QStringList{"a\r\nb\r\nc\r\n", QStringLiteral("many\r\n").repeated(20), "d\r\n"};
+        QTest::newRow("wrapped lines") << QStringList{"short\r\n", "{wide}\r\n", "short\r\n", "{wide}\r\n{wide}\r\n"};
+        QTest::newRow("a line taller than the box") << QStringList{"first\r\n", "{tall}\r\n", "after\r\n", "{tall}"};
+        QTest::newRow("the last line grows") << QStringList{"a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nWriting", " to pipe",
+                                                            " &H2 ...\r\n", "Transferred"};
+    }
+
+    // The rows in view move up as pixels, only the rows that changed paint,
+    // and the scroll bar only when its picture changes: the screen must show
+    // what painting the whole box shows.
+    void framesShowWhatAWholePaintShows()
+    {
+        QFETCH(QStringList, frames);
+        PaintedBox painted;
+        QVERIFY(painted.settle());
+        LogBox& box = painted.box;
+        QWidget* view = box.viewport();
+        const QString wide = wordOfWidth(box.fontMetrics(), view->width(), 2.2, 2.5);
+        const QString half = wordOfWidth(box.fontMetrics(), view->width(), 0.55, 0.7);
+        const QString tall = QStringList(12, half).join(QLatin1Char(' '));
+        for (QString text : frames) {
+            box.insertText(text.replace(QStringLiteral("{wide}"), wide).replace(QStringLiteral("{tall}"), tall));
+            box.moveCaretToEnd();
+            QTRY_VERIFY(!painted.paints.lines.isEmpty());
+            const QImage screen = box.screen()->grabWindow(box.winId()).toImage();
+            const QImage whole = box.grab().toImage();
+            QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+            painted.paints.lines.clear();
+        }
+    }
+
+    // A listening tick appends two lines, yields to the event loop, then
+    // appends two more: the box paints the tick's four lines together, once.
+    void linesAcrossAYieldPaintOnce()
+    {
+        PaintedBox painted;
+        QVERIFY(painted.settle());
+        LogBox& box = painted.box;
+        const auto append = [&box](const char* line) {
+            box.insertText(QLatin1String(line) + QStringLiteral("\r\n"));
+            box.moveCaretToEnd();
+        };
+        for (qsizetype lines = 5; lines <= 13; lines += 4) {
+            // As between two ticks: the last paint more than a frame ago.
+            QTest::qWait(50);
+            append("Writing to pipe &H2 ...");
+            append("Transferred 3 bytes.");
+            QCoreApplication::processEvents();
+            append("Reading from pipe &H82 ...");
+            append("Transferred 9 bytes.");
+            QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == lines);
+        }
+        // A few frames more, for a second paint of the last tick to show up
+        // if there is one.
+        QTest::qWait(100);
+        QCOMPARE(painted.paints.lines, (QList<qsizetype>{5, 9, 13}));
     }
 };
 

@@ -1,5 +1,6 @@
 // The panels at work on the simulated bench: open, write, read back and
 // decode, the button arrangements, listening, the indicators, and close.
+#include <QApplication>
 #include <QTest>
 
 #include "kx_sim.h"
@@ -19,6 +20,34 @@ QStringList words(const char* names)
 {
     return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
+
+// The names of the controls of a window that paint, but for the log box. (The
+// window itself paints behind any control that does not cover its ground.)
+class Repainted final : public QObject {
+public:
+    explicit Repainted(QWidget* window) : window_(window), log_(window->findChild<QWidget*>(QStringLiteral("txtLog")))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Repainted() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget != window_ && window_->isAncestorOf(widget) && !log_->isAncestorOf(widget) &&
+                !names.contains(widget->objectName()))
+                names.append(widget->objectName());
+        }
+        return false;
+    }
+
+    QStringList names;
+
+private:
+    QWidget* window_;
+    QWidget* log_;
+};
 
 }  // namespace
 
@@ -441,6 +470,33 @@ private slots:
         b.click(QStringLiteral("cmdStopListen"));
         QVERIFY(b.enabled(QStringLiteral("cmdListen")));
         QVERIFY(!b.enabled(QStringLiteral("cmdStopListen")));
+    }
+
+    // The monitor writes the handle box and both indicators every tick, and
+    // a read-back every bit and byte box, changed or not: a control that
+    // already shows the value must not repaint for it.
+    void unchangedTicksRepaintNothing()
+    {
+        Bench b("frmqv450", "qv450");
+        b.click(QStringLiteral("cmdOpen"));
+        b.timer("tmrUSBcheck")->stop();
+        const auto tick = [&b] {
+            b.form.tmrUSBcheck_Timer();
+            b.form.cmdReadI2c_Click();
+        };
+        tick();
+        // Whatever the open left to paint, painted now.
+        b.form.window()->repaint();
+        Repainted repainted(b.form.window());
+        tick();
+        tick();
+        // A few frames, for a repaint to show up if there is one.
+        QTest::qWait(100);
+        QCOMPARE(repainted.names.join(", "), QString());
+        // The board gone, the indicators do change, and repaint.
+        KXSIM_Unplug();
+        tick();
+        QTRY_VERIFY(repainted.names.contains(QStringLiteral("ShpAttach")));
     }
 
     // The monitor repaints the handle and both indicators from the attach

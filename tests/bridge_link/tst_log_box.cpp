@@ -3,6 +3,7 @@
 // what it paints as lines arrive.
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -320,20 +321,33 @@ private slots:
             box.insertText(QLatin1String(line) + QStringLiteral("\r\n"));
             box.moveCaretToEnd();
         };
-        for (qsizetype lines = 5; lines <= 13; lines += 4) {
+        // A tick whose lines did not all come within the shortest frame the
+        // box knows (4 ms) may rightly paint twice: a busy machine stalled
+        // it, and it shows nothing. Such ticks are tried again.
+        int shown = 0;
+        for (int tick = 0; tick < 100 && shown < 3; ++tick) {
             // As between two ticks: the last paint more than a frame ago.
             QTest::qWait(50);
+            painted.paints.lines.clear();
+            const qsizetype lines = box.lineCount() + 4;
+            QElapsedTimer clock;
+            clock.start();
             append("Writing to pipe &H2 ...");
             append("Transferred 3 bytes.");
             QCoreApplication::processEvents();
             append("Reading from pipe &H82 ...");
             append("Transferred 9 bytes.");
+            const bool withinAFrame = clock.elapsed() < 4;
             QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == lines);
+            if (!withinAFrame)
+                continue;
+            // A few frames more, for a second paint to show up if there is one.
+            QTest::qWait(50);
+            QCOMPARE(painted.paints.lines, QList<qsizetype>{lines});
+            ++shown;
         }
-        // A few frames more, for a second paint of the last tick to show up
-        // if there is one.
-        QTest::qWait(100);
-        QCOMPARE(painted.paints.lines, (QList<qsizetype>{5, 9, 13}));
+        if (shown < 3)
+            QSKIP("the machine was too busy for a tick's lines to come within one frame");
     }
 };
 

@@ -190,7 +190,6 @@ void logDay()
                 perLine - double(characters) * sizeof(QChar));
 }
 
-
 // Counts the paint events of every widget, the log box's viewport apart
 // with the area they cover.
 class PaintCounter final : public QObject {

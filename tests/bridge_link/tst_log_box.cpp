@@ -32,12 +32,15 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             lines.append(box_.lineCount());
+            last.start();
+        }
         return false;
     }
 
     QList<qsizetype> lines;
+    QElapsedTimer last;  // since the latest paint
 
 private:
     LogBox& box_;
@@ -327,7 +330,7 @@ private slots:
         int shown = 0;
         for (int tick = 0; tick < 100 && shown < 3; ++tick) {
             // As between two ticks: the last paint more than a frame ago.
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitFor([&painted] { return painted.paints.last.elapsed() > 50; }));
             painted.paints.lines.clear();
             const qsizetype lines = box.lineCount() + 4;
             QElapsedTimer clock;
@@ -341,8 +344,7 @@ private slots:
             QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == lines);
             if (!withinAFrame)
                 continue;
-            // A few frames more, for a second paint to show up if there is one.
-            QTest::qWait(50);
+            // Painted at the yield, the tick would show its first two lines first.
             QCOMPARE(painted.paints.lines, QList<qsizetype>{lines});
             ++shown;
         }

@@ -21,8 +21,9 @@ QStringList words(const char* names)
     return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// The names of the controls of a window that paint, but for the log box. (The
-// window itself paints behind any control that does not cover its ground.)
+// The names of the controls of a window that paint, but for the log box,
+// whose paints are only counted. (The window itself paints behind any control
+// that does not cover its ground.)
 class Repainted final : public QObject {
 public:
     explicit Repainted(QWidget* window) : window_(window), log_(window->findChild<QWidget*>(QStringLiteral("txtLog")))
@@ -35,14 +36,16 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (widget != window_ && window_->isAncestorOf(widget) && !log_->isAncestorOf(widget) &&
-                !names.contains(widget->objectName()))
+            if (log_->isAncestorOf(widget))
+                ++logPaints;
+            else if (widget != window_ && window_->isAncestorOf(widget) && !names.contains(widget->objectName()))
                 names.append(widget->objectName());
         }
         return false;
     }
 
     QStringList names;
+    int logPaints = 0;
 
 private:
     QWidget* window_;
@@ -490,8 +493,9 @@ private slots:
         Repainted repainted(b.form.window());
         tick();
         tick();
-        // A few frames, for a repaint to show up if there is one.
-        QTest::qWait(100);
+        // The log paints the ticks' lines a frame later, and with that paint
+        // every control whose repaint the ticks asked for has painted too.
+        QTRY_VERIFY_WITH_TIMEOUT(repainted.logPaints > 0, test::kGenerousMs);
         QCOMPARE(repainted.names.join(", "), QString());
         // The board gone, the indicators do change, and repaint.
         KXSIM_Unplug();

@@ -196,8 +196,9 @@ private slots:
         QVERIFY(!requestClose(window));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, test::kGenerousMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), test::kGenerousMs);
-        // Nothing more may come: let the loop run a while.
-        QTest::qWait(200);
+        // A second box, had one been queued, shows (and is answered) before
+        // the program comes to rest.
+        QVERIFY(test::settle());
         answer.stop();
         QCOMPARE(seen, QStringList{kFormWillNotClose});
         QVERIFY(secondRefused);

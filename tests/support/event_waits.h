@@ -2,6 +2,7 @@
 // CI machines are shared, and a busy one can take far longer than usual.
 #pragma once
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -15,16 +16,17 @@ namespace brelgo::test {
 inline constexpr int kGenerousMs = 30000;
 
 // Until no handler that uses the link runs and no held click is left to run
-// (each has run or been dropped). Then the event loop runs a short while
-// more, so that a test can tell that nothing further follows; false when
-// the program did not come to rest.
+// (each has run or been dropped). Then whatever was already posted (a queued
+// box, a click's release) gets its turn, and the program must come to rest
+// again, so that a test can tell that nothing further follows; false when
+// it did not.
 inline bool settle()
 {
     const auto idle = [] { return !ProgramBusy() && !ClicksHeld(); };
     if (!QTest::qWaitFor(idle, kGenerousMs))
         return false;
-    QTest::qWait(50);
-    return idle();
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor(idle, kGenerousMs);
 }
 
 // A close request from the window system, as the title bar's close button

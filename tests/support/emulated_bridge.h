@@ -544,8 +544,10 @@ private:
         deliver(board);
         if (state.done.empty()) {
             // Nothing yet. The emulated node always polls ready, so libusb's
-            // event thread asks again at once: a short pause keeps it from
-            // spinning a core.
+            // event thread asks again at once and would spin a core: this
+            // pause only paces those empty answers. Nothing waits on its
+            // length; a transfer ends at the first reap after its data is
+            // there, and umockdev's worker thread must not block for that.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             complete(client, board.gone ? ENODEV : EAGAIN);
             return;

@@ -151,8 +151,10 @@ void LogBox::insertText(const QString& text)
         length_ += all.size() - start;
         openChanged = true;
     }
-    if (openChanged)
+    if (openChanged) {
         layouts_.remove(kOpenLine);
+        changed_ = true;
+    }
     scheduleFrame();
 }
 
@@ -188,8 +190,8 @@ void LogBox::clear()
     followEnd_ = false;
     forgetLayouts();
     frame_.stop();
-    viewLast_ = 0;
     verticalScrollBar()->setRange(0, 0);
+    placeRows();
     viewport()->update();
 #if defined(__GLIBC__)
     // The lines were many small blocks that the C library would keep for
@@ -294,11 +296,11 @@ int LogBox::rowsOfLine(qsizetype line) const
     return line >= 0 && line < lineCount() ? laidOut(line).rows : 0;
 }
 
-std::pair<qsizetype, int> LogBox::firstPainted() const
+void LogBox::placeRows()
 {
     const QScrollBar* bar = verticalScrollBar();
     const int height = viewport()->height();
-    const qsizetype last = viewLast_;
+    const qsizetype last = lineCount() - 1;
     qsizetype line = std::min<qsizetype>(bar->value(), last);
     int y = 0;
     if (bar->value() == bar->maximum()) {
@@ -315,15 +317,22 @@ std::pair<qsizetype, int> LogBox::firstPainted() const
         --line;
         y -= laidOut(line).height;
     }
-    return {line, y};
+    shown_ = {line, y, last, laidOut(last)};
+    changed_ = false;
+}
+
+int LogBox::paintedHeight(qsizetype line) const
+{
+    return line == shown_.last ? shown_.lastRows.height : laidOut(line).height;
 }
 
 std::optional<int> LogBox::topOf(qsizetype line) const
 {
     const int height = viewport()->height();
-    auto [i, y] = firstPainted();
+    qsizetype i = shown_.first;
+    int y = shown_.top;
     for (; i < line && y < height; ++i)
-        y += laidOut(i).height;
+        y += paintedHeight(i);
     if (i != line || y >= height)
         return std::nullopt;
     return y;
@@ -333,8 +342,7 @@ void LogBox::updateScrollRange()
 {
     // The last value shows the most lines that fit, ending with the last one.
     const int height = viewport()->height();
-    viewLast_ = lineCount() - 1;
-    qsizetype top = viewLast_;
+    qsizetype top = lineCount() - 1;
     int used = laidOut(top).height;
     while (top > 0) {
         const int above = laidOut(top - 1).height;
@@ -370,27 +378,31 @@ void LogBox::layOutView()
     if (std::exchange(followEnd_, false))
         bar_->setValue(bar_->maximum());
     bar_->letGo();
+    placeRows();
 }
 
 void LogBox::applyFrame()
 {
-    // Lines only ever arrive after the last one in view, and that one alone
+    // Lines only ever arrive after the last line painted, and that one alone
     // may have changed: what lies above it moves as a whole, and what lies
-    // from it down paints anew.
-    const qsizetype shownLast = viewLast_;
-    const std::optional<int> before = topOf(shownLast);
-    const std::pair<qsizetype, int> firstBefore = firstPainted();
+    // from it down paints anew. Where it was painted is remembered, not
+    // worked out again from its new height.
+    const Shown before = shown_;
+    const bool changed = changed_;
+    const std::optional<int> wasAt = topOf(before.last);
     {
         const QScopedValueRollback framing(framing_, true);
         layOutView();
     }
-    const std::optional<int> after = topOf(shownLast);
-    if (before && after) {
-        if (*after != *before)
-            viewport()->scroll(0, *after - *before);
-        const int top = std::max(*after, 0);
-        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
-    } else if (firstPainted() != firstBefore) {
+    const std::optional<int> isAt = topOf(before.last);
+    if (wasAt && isAt) {
+        if (*isAt != *wasAt)
+            viewport()->scroll(0, *isAt - *wasAt);
+        if (changed) {
+            const int top = std::max(*isAt, 0);
+            viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+        }
+    } else if (shown_.first != before.first || shown_.top != before.top) {
         viewport()->update();
     }
 }
@@ -412,8 +424,10 @@ void LogBox::showEvent(QShowEvent* event)
 
 void LogBox::scrollContentsBy(int, int)
 {
-    if (!framing_)
-        viewport()->update();
+    if (framing_)
+        return;
+    placeRows();
+    viewport()->update();
 }
 
 void LogBox::resizeEvent(QResizeEvent* event)
@@ -429,6 +443,8 @@ void LogBox::resizeEvent(QResizeEvent* event)
     updateScrollRange();
     if (atEnd)
         bar->setValue(bar->maximum());
+    // The rows wrap anew at a new width; the box paints whole.
+    placeRows();
 }
 
 void LogBox::changeEvent(QEvent* event)
@@ -454,9 +470,9 @@ void LogBox::paintEvent(QPaintEvent* event)
     const qsizetype to = std::max(anchor_, current_);
     const QColor text = palette().color(QPalette::Text);
     const QColor highlighted = palette().color(QPalette::HighlightedText);
-    auto [i, y] = firstPainted();
-    for (; i < lineCount() && y < height; ++i) {
-        const LaidOut& line = laidOut(i);
+    qsizetype i = shown_.first;
+    for (int y = shown_.top; i <= shown_.last && y < height; ++i) {
+        const LaidOut& line = i == shown_.last ? shown_.lastRows : laidOut(i);
         if (y + line.height > area.top() && y <= area.bottom()) {
             if (anchor_ >= 0 && i >= from && i <= to) {
                 painter.fillRect(QRect(0, y, width, line.height), palette().highlight());
@@ -477,9 +493,10 @@ qsizetype LogBox::lineAt(int y) const
 {
     y = std::clamp(y, 0, std::max(0, viewport()->height() - 1));
     const qsizetype last = lineCount() - 1;
-    auto [line, top] = firstPainted();
+    qsizetype line = shown_.first;
+    int top = shown_.top;
     while (line < last) {
-        const int height = laidOut(line).height;
+        const int height = paintedHeight(line);
         if (y < top + height)
             break;
         top += height;

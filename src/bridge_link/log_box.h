@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -77,13 +76,28 @@ private:
         int height = 0;
     };
 
+    // Where the rows on the screen were painted: the first line painted,
+    // partly or whole, the y of its top, and the last line with the layout
+    // it was painted with. Lines before the last keep their layout at a
+    // width; the last one may have grown since, and the lines after it wait
+    // for the next frame.
+    struct Shown {
+        qsizetype first = 0;
+        int top = 0;
+        qsizetype last = 0;
+        LaidOut lastRows;
+    };
+
     const QString& textOf(qsizetype line) const;
     const LaidOut& laidOut(qsizetype line) const;
     void endLine();
     void forgetLayouts();
-    // The first line painted, partly or whole, and the y of its top.
-    std::pair<qsizetype, int> firstPainted() const;
-    // The y of a line's top when the line is painted, partly or whole.
+    // Places the rows of every line there is for the scroll bar's value;
+    // what is painted from then on.
+    void placeRows();
+    // The height a line is painted with.
+    int paintedHeight(qsizetype line) const;
+    // The y of a line's top where it is painted, partly or whole.
     std::optional<int> topOf(qsizetype line) const;
     qsizetype lineAt(int y) const;
     // The view follows the text a display frame after the first line that
@@ -112,10 +126,8 @@ private:
     SteadyScrollBar* bar_;  // the vertical one, owned by the box
     QBasicTimer frame_;
     bool followEnd_ = false;
-    // The last line when the view was laid out: lines after it wait for the
-    // next frame, where the rows in view move up as pixels and only the
-    // rows that changed paint.
-    qsizetype viewLast_ = 0;
+    Shown shown_;
+    bool changed_ = false;  // lines arrived, or the last one grew, since the rows were placed
     bool framing_ = false;  // a frame scrolls the pixels itself
 };
 

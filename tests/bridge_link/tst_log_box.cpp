@@ -5,10 +5,12 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
+#include "event_waits.h"
 #include "log_box.h"
 
 using namespace brelgo;
@@ -25,47 +27,124 @@ QString wordOfWidth(const QFontMetrics& metrics, int width, double low, double h
     return word;
 }
 
-// The paints of a log box's viewport, each as the lines the box held then.
-class Paints final : public QObject {
+// A log box in a shown window, and what it did, in order: its frames (the
+// timer that applies the lines that came) and the paints of its rows and of
+// its scroll bar. Grabs for comparison are not counted as paints.
+class Stage final : public QObject {
 public:
-    explicit Paints(LogBox& box) : box_(box) { box.viewport()->installEventFilter(this); }
+    struct Paint {
+        qsizetype lines;  // the box's lines when it painted
+        QRect rect;
+    };
 
-    bool eventFilter(QObject*, QEvent* event) override
+    Stage()
     {
-        if (event->type() == QEvent::Paint) {
-            lines.append(box_.lineCount());
-            last.start();
-        }
-        return false;
+        window.resize(440, 440);
+        box = new LogBox(&window);
+        box->move(10, 10);
+        spacing = box->fontMetrics().lineSpacing();
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the window was never exposed");
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
+        box->verticalScrollBar()->installEventFilter(this);
     }
 
-    QList<qsizetype> lines;
-    QElapsedTimer last;  // since the latest paint
-
-private:
-    LogBox& box_;
-};
-
-// A box shown and painted once, its paints counted from then on.
-struct PaintedBox {
-    PaintedBox()
+    // The rows' area width x height pixels; the box grows around it.
+    void sizeView(int width, int height)
     {
-        box.resize(300, 120);
-        box.show();
+        QWidget* view = box->viewport();
+        box->resize(box->width() - view->width() + width, box->height() - view->height() + height);
+        QCOMPARE(view->size(), QSize(width, height));
     }
 
-    // False when the box never painted.
-    bool settle()
+    // Appends as the panels' log procedures do: the text, then the caret to the end.
+    void append(const QString& text)
     {
-        if (!QTest::qWaitFor([this] { return !paints.lines.isEmpty(); }))
+        box->insertText(text);
+        box->moveCaretToEnd();
+    }
+
+    // Until the next frame has been applied and what it asked for painted.
+    [[nodiscard]] bool frameLanded()
+    {
+        const int before = frames;
+        if (!QTest::qWaitFor([&] { return frames > before; }, test::kGenerousMs))
             return false;
-        paints.lines.clear();
+        QCoreApplication::sendPostedEvents();
         return true;
     }
 
-    LogBox box;
-    Paints paints{box};
+    // What the window shows where the box is, and what painting the box whole gives.
+    QImage screen()
+    {
+        const QScopedValueRollback grabbing(grabbing_, true);
+        const QPoint at = box->mapTo(&window, QPoint(0, 0));
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), box->width(), box->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage whole()
+    {
+        const QScopedValueRollback grabbing(grabbing_, true);
+        return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage bar()
+    {
+        const QScopedValueRollback grabbing(grabbing_, true);
+        return box->verticalScrollBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box && event->type() == QEvent::Timer)
+            ++frames;
+        else if (grabbing_ || event->type() != QEvent::Paint)
+            return false;
+        else if (watched == box->viewport())
+            paints.append({box->lineCount(), static_cast<QPaintEvent*>(event)->region().boundingRect()});
+        else if (watched == box->verticalScrollBar())
+            ++barPaints;
+        return false;
+    }
+
+    QWidget window;
+    LogBox* box;
+    int spacing;
+    int frames = 0;
+    QList<Paint> paints;
+    int barPaints = 0;
+
+private:
+    bool grabbing_ = false;
 };
+
+// Empty when the two pictures are alike, else where they first differ.
+QString difference(const QImage& shown, const QImage& whole)
+{
+    if (shown.size() != whole.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != whole.pixel(x, y))
+                return QStringLiteral("first differs at (%1, %2)").arg(x).arg(y);
+        }
+    }
+    return {};
+}
+
+const QString kTick = QStringLiteral("Writing to pipe &H2 ...\r\nTransferred 3 bytes.\r\n"
+                                     "Reading from pipe &H82 ...\r\nTransferred 9 bytes.\r\n");
+
+QStringList numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("line %1\r\n").arg(i);
+    return lines;
+}
 
 }  // namespace
 
@@ -266,90 +345,178 @@ private slots:
         QCOMPARE(box.selectedText(), QStringLiteral("first\n") + wide + QStringLiteral("\nthird"));
     }
 
-    // Each entry is the text of one frame, every frame followed to the end.
-    // {wide} is a word wider than the box, {tall} a line taller than it.
+    // Each step appends text as the log procedures do ("~" first: without
+    // moving the caret, so the view stays where the user scrolled it) or is
+    // one of @resize (wider and a little lower, or back), @clear (as "Clear
+    // L&og" does) and @away (a page up from the end). {wide} is a word wider
+    // than the box, {half} one a little over half its width, {tall} a line
+    // taller than the box. Every step runs in a box of eight rows and 0, 1,
+    // half a row and one pixel short of a ninth row of pixels more.
     void framesShowWhatAWholePaintShows_data()
     {
-        QTest::addColumn<QStringList>("frames");
-        QStringList oneLineEach;
-        QStringList ticks;
-        for (int i = 1; i <= 12; ++i) {
-            oneLineEach << QStringLiteral("line %1\r\n").arg(i);
-            ticks << QStringLiteral("Writing to pipe &H2 ...\r\nTransferred 3 bytes.\r\n"
-                                    "Reading from pipe &H82 ...\r\nTransferred %1 bytes.\r\n")
-                         .arg(i);
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("extra");  // pixels over eight rows; -1: one short of nine rows, -2: half a row
+        const QStringList fill = numberedLines(10);
+        const QList<std::pair<const char*, QStringList>> cases{
+            {"short lines", numberedLines(12)},
+            {"listening ticks", QStringList(5, kTick)},
+            {"a wrapped line", fill + QStringList{"{wide}\r\n", "short\r\n",
+                                                  "WritePipe: KXU_Transfer() failed: error &H80000004 ({wide})\r\n"
+                                                  "Write Pipe failed\r\n",
+                                                  "{wide}", "\r\n", "after\r\n"}},
+            {"a line that grows until it wraps",
+             fill + QStringList{"Writing", " {half}", " {half}", " {half}", "\r\n", "{half}", " {half}\r\n"}},
+            {"a line taller than the box", QStringList{"first\r\n", "{tall}\r\n", "after\r\n", "{tall}", "\r\n"}},
+            {"scrolled away from the end",
+             fill + fill + QStringList{"@away", "~more\r\n", "~{wide}\r\n", "~grows", "~ {half} {half}", "back\r\n"}},
+            {"after a resize", fill + QStringList{"@resize", kTick, "{wide}\r\n", "@resize", kTick, "{half}"}},
+            {"after Clear Log", fill + QStringList{"{wide}\r\n", "@clear", "a\r\n", "{wide}\r\n", kTick, kTick}},
+        };
+        for (const auto& [name, steps] : cases) {
+            QTest::addRow("%s, whole rows", name) << steps << 0;
+            QTest::addRow("%s, a pixel over", name) << steps << 1;
+            QTest::addRow("%s, half a row over", name) << steps << -2;
+            QTest::addRow("%s, a pixel short of a row over", name) << steps << -1;
         }
-        QTest::newRow("a line a frame") << oneLineEach;
-        QTest::newRow("a listening tick a frame") << ticks;
-        QTest::newRow("more lines in a frame than the box shows")
-            << QStringList{"a\r\nb\r\nc\r\n", QStringLiteral("many\r\n").repeated(20), "d\r\n"};
-        QTest::newRow("wrapped lines") << QStringList{"short\r\n", "{wide}\r\n", "short\r\n", "{wide}\r\n{wide}\r\n"};
-        QTest::newRow("a line taller than the box") << QStringList{"first\r\n", "{tall}\r\n", "after\r\n", "{tall}"};
-        QTest::newRow("the last line grows") << QStringList{"a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nWriting", " to pipe",
-                                                            " &H2 ...\r\n", "Transferred"};
     }
 
-    // The rows in view move up as pixels, only the rows that changed paint,
-    // and the scroll bar only when its picture changes: the screen must show
-    // what painting the whole box shows.
+    // The rows in view move up as pixels and only the rows that changed
+    // paint: the screen must show what painting the whole box shows.
     void framesShowWhatAWholePaintShows()
     {
-        QFETCH(QStringList, frames);
-        PaintedBox painted;
-        QVERIFY(painted.settle());
-        LogBox& box = painted.box;
-        QWidget* view = box.viewport();
-        const QString wide = wordOfWidth(box.fontMetrics(), view->width(), 2.2, 2.5);
-        const QString half = wordOfWidth(box.fontMetrics(), view->width(), 0.55, 0.7);
+        QFETCH(QStringList, steps);
+        QFETCH(int, extra);
+        Stage stage;
+        const int spacing = stage.spacing;
+        const int width = 300;
+        const int height = 8 * spacing + (extra == -1 ? spacing - 1 : extra == -2 ? spacing / 2 : extra);
+        stage.sizeView(width, height);
+        LogBox& box = *stage.box;
+        const QString wide = wordOfWidth(box.fontMetrics(), width, 2.2, 2.5);
+        const QString half = wordOfWidth(box.fontMetrics(), width, 0.55, 0.7);
         const QString tall = QStringList(12, half).join(QLatin1Char(' '));
-        for (QString text : frames) {
-            box.insertText(text.replace(QStringLiteral("{wide}"), wide).replace(QStringLiteral("{tall}"), tall));
-            box.moveCaretToEnd();
-            QTRY_VERIFY(!painted.paints.lines.isEmpty());
-            const QImage screen = box.screen()->grabWindow(box.winId()).toImage();
-            const QImage whole = box.grab().toImage();
-            QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
-            painted.paints.lines.clear();
+        bool resized = false;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("@resize")) {
+                resized = !resized;
+                stage.sizeView(resized ? width + 70 : width, resized ? height + spacing / 2 + 1 : height);
+                QCoreApplication::sendPostedEvents();
+            } else if (step == QLatin1String("@clear")) {
+                box.clear();
+                box.viewport()->repaint();
+            } else if (step == QLatin1String("@away")) {
+                box.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+                QCoreApplication::sendPostedEvents();
+            } else {
+                const bool follow = !step.startsWith(QLatin1Char('~'));
+                QString text = follow ? step : step.mid(1);
+                text.replace(QStringLiteral("{wide}"), wide)
+                    .replace(QStringLiteral("{half}"), half)
+                    .replace(QStringLiteral("{tall}"), tall);
+                if (follow)
+                    stage.append(text);
+                else
+                    box.insertText(text);
+                QVERIFY(stage.frameLanded());
+            }
+            const QString differs = difference(stage.screen(), stage.whole());
+            const QString shownStep = step.left(40).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
+            QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after \"%1\": %2").arg(shownStep, differs)));
         }
+    }
+
+    // A listening tick at the end of a full box: its frame paints once, and
+    // only the rows that changed; the scroll bar repaints only when its
+    // picture changes. Paints are counted until one more frame, which
+    // changes nothing, has been applied.
+    void aTickPaintsItsOwnRowsOnce_data()
+    {
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<bool>("longLog");
+        QTest::newRow("a short log") << 10 << false;
+        QTest::newRow("a long log: a tick moves the slider by less than a pixel") << 4000 << true;
+    }
+
+    void aTickPaintsItsOwnRowsOnce()
+    {
+        QFETCH(int, linesBefore);
+        QFETCH(bool, longLog);
+        Stage stage;
+        const int height = 8 * stage.spacing + stage.spacing / 2;
+        stage.sizeView(300, height);
+        stage.append(numberedLines(linesBefore).join(QString()));
+        QVERIFY(stage.frameLanded());
+        int barMoved = 0;
+        int barStill = 0;
+        for (int tick = 0; tick < 6; ++tick) {
+            const QImage barBefore = stage.bar();
+            stage.paints.clear();
+            stage.barPaints = 0;
+            stage.append(kTick);
+            QVERIFY(stage.frameLanded());
+            stage.box->moveCaretToEnd();
+            QVERIFY(stage.frameLanded());
+
+            QCOMPARE(stage.paints.size(), 1);
+            // The line that was open at the end and the tick's four lines.
+            QVERIFY2(stage.paints[0].rect.top() >= height - 5 * stage.spacing,
+                     qPrintable(QStringLiteral("painted from y %1 in a box %2 high")
+                                    .arg(stage.paints[0].rect.top())
+                                    .arg(height)));
+            if (stage.bar() != barBefore) {
+                QVERIFY(stage.barPaints > 0);
+                ++barMoved;
+            } else {
+                QCOMPARE(stage.barPaints, 0);
+                ++barStill;
+            }
+            const QString differs = difference(stage.screen(), stage.whole());
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
+        // The short log's slider shrinks until it reaches its least length.
+        QCOMPARE(barMoved > 0, !longLog);
+        QVERIFY(barStill > 0);
     }
 
     // A listening tick appends two lines, yields to the event loop, then
-    // appends two more: the box paints the tick's four lines together, once.
+    // appends two more. Its lines paint together, a frame after the first
+    // of them: nothing paints at the yield unless a frame came in it, and
+    // no frame comes within 3 ms of the first line (the box's shortest
+    // frame is 4 ms). A machine slow enough for a frame to come in the
+    // yield may paint the tick in two frames, each once.
     void linesAcrossAYieldPaintOnce()
     {
-        PaintedBox painted;
-        QVERIFY(painted.settle());
-        LogBox& box = painted.box;
-        const auto append = [&box](const char* line) {
-            box.insertText(QLatin1String(line) + QStringLiteral("\r\n"));
-            box.moveCaretToEnd();
-        };
-        // A tick whose lines did not all come within the shortest frame the
-        // box knows (4 ms) may rightly paint twice: a busy machine stalled
-        // it, and it shows nothing. Such ticks are tried again.
-        int shown = 0;
-        for (int tick = 0; tick < 100 && shown < 3; ++tick) {
-            // As between two ticks: the last paint more than a frame ago.
-            QVERIFY(QTest::qWaitFor([&painted] { return painted.paints.last.elapsed() > 50; }));
-            painted.paints.lines.clear();
-            const qsizetype lines = box.lineCount() + 4;
-            QElapsedTimer clock;
-            clock.start();
-            append("Writing to pipe &H2 ...");
-            append("Transferred 3 bytes.");
+        Stage stage;
+        stage.sizeView(300, 8 * stage.spacing + stage.spacing / 2);
+        stage.append(numberedLines(10).join(QString()));
+        QVERIFY(stage.frameLanded());
+        for (int tick = 0; tick < 3; ++tick) {
+            stage.paints.clear();
+            const int framesBefore = stage.frames;
+            const qsizetype lines = stage.box->lineCount() + 4;
+            QElapsedTimer sinceFirstLine;
+            sinceFirstLine.start();
+            stage.append(QStringLiteral("Writing to pipe &H2 ...\r\n"));
+            stage.append(QStringLiteral("Transferred 3 bytes.\r\n"));
             QCoreApplication::processEvents();
-            append("Reading from pipe &H82 ...");
-            append("Transferred 9 bytes.");
-            const bool withinAFrame = clock.elapsed() < 4;
-            QTRY_VERIFY(!painted.paints.lines.isEmpty() && painted.paints.lines.back() == lines);
-            if (!withinAFrame)
+            const bool frameInTheYield = stage.frames > framesBefore;
+            const qint64 yieldEndedNs = sinceFirstLine.nsecsElapsed();
+            stage.append(QStringLiteral("Reading from pipe &H82 ...\r\n"));
+            stage.append(QStringLiteral("Transferred 9 bytes.\r\n"));
+            QVERIFY(stage.frameLanded());
+            stage.box->moveCaretToEnd();
+            QVERIFY(stage.frameLanded());
+
+            QVERIFY(!stage.paints.isEmpty());
+            QCOMPARE(stage.paints.back().lines, lines);
+            if (!frameInTheYield) {
+                QCOMPARE(stage.paints.size(), 1);
                 continue;
-            // Painted at the yield, the tick would show its first two lines first.
-            QCOMPARE(painted.paints.lines, QList<qsizetype>{lines});
-            ++shown;
+            }
+            QVERIFY2(yieldEndedNs >= 3'000'000,
+                     qPrintable(QStringLiteral("a frame came %1 us after the first line").arg(yieldEndedNs / 1000)));
+            QVERIFY(stage.paints.size() <= 2);
         }
-        if (shown < 3)
-            QSKIP("the machine was too busy for a tick's lines to come within one frame");
     }
 };
 

@@ -9,13 +9,24 @@
 namespace brelgo {
 namespace {
 
-struct HeldClick {
-    QPointer<QAbstractButton> button;
+// A held click, or other held work: it runs only while its owner exists,
+// and a click only if its button can still take it.
+struct Held {
+    QPointer<QObject> owner;
+    bool click = false;
     std::function<void()> handler;
+
+    bool wanted() const
+    {
+        if (!owner || !click)
+            return bool(owner);
+        const auto* button = static_cast<const QAbstractButton*>(owner.data());
+        return button->isEnabled() && button->isVisible();
+    }
 };
 
 int depth = 0;
-std::deque<HeldClick> held;
+std::deque<Held> held;
 bool releasePosted = false;
 
 void runNextHeld();
@@ -34,9 +45,9 @@ void runNextHeld()
 {
     releasePosted = false;
     while (depth == 0 && !held.empty()) {
-        HeldClick next = std::move(held.front());
+        Held next = std::move(held.front());
         held.pop_front();
-        if (!next.button || !next.button->isEnabled() || !next.button->isVisible())
+        if (!next.wanted())
             continue;
         BusyScope busy;
         next.handler();
@@ -62,7 +73,7 @@ bool ProgramBusy()
     return depth > 0;
 }
 
-bool ClicksHeld()
+bool WorkHeld()
 {
     return !held.empty();
 }
@@ -74,7 +85,14 @@ void RunClick(QAbstractButton* button, std::function<void()> handler)
         handler();
         return;
     }
-    held.push_back({button, std::move(handler)});
+    held.push_back({button, true, std::move(handler)});
+    if (depth == 0)
+        postRelease();
+}
+
+void RunWhenIdle(QObject* owner, std::function<void()> task)
+{
+    held.push_back({owner, false, std::move(task)});
     if (depth == 0)
         postRelease();
 }

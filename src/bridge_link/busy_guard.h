@@ -11,11 +11,14 @@
 //   is no longer busy, and only if their button is then still enabled and
 //   visible (a disabled button takes no click);
 // - a listening tick is skipped.
+// Work that must not start inside another handler or under an open box (a
+// refused close request's box) waits in the same line as held clicks.
 #pragma once
 
 #include <functional>
 
 class QAbstractButton;
+class QObject;
 
 namespace brelgo {
 
@@ -29,11 +32,16 @@ public:
 };
 
 bool ProgramBusy();
-// Whether clicks are held, waiting for their turn.
-bool ClicksHeld();
+// Whether clicks or other work are held, waiting for their turn.
+bool WorkHeld();
 
 // A click on button: runs handler now, busy, when the program is idle and no
 // earlier click waits; otherwise holds it as described above.
 void RunClick(QAbstractButton* button, std::function<void()> handler);
+
+// Runs task, busy, once the program is idle and everything held before it
+// has had its turn; never at once, so that the caller can finish first.
+// Dropped if owner is gone by then.
+void RunWhenIdle(QObject* owner, std::function<void()> task);
 
 }  // namespace brelgo

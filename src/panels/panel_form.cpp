@@ -109,15 +109,15 @@ void PanelForm::Form_QueryUnload(bool& cancel, int /*unloadMode*/)
     // The box waits outside the window's close handling: a box shown from
     // inside it lets the window system's next close request through as part
     // of the close under way, and the window would go with the connection
-    // still open.
+    // still open. It also waits for the handler or box under way, so that
+    // boxes come one at a time; by its turn the connection may be closed,
+    // and then there is nothing to tell.
     refusalPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
+    RunWhenIdle(this, [this] {
+        if (UsbOpen)
             MsgBox(QStringLiteral("Form will not close until USB Connection is closed. Click Close Device"));
-            refusalPending_ = false;
-        },
-        Qt::QueuedConnection);
+        refusalPending_ = false;
+    });
 }
 
 void PanelForm::Form_Unload()

@@ -120,17 +120,54 @@ private slots:
     void aMessageBoxHoldsClicks()
     {
         Buttons ui;
-        test::RecordedMessages boxes(50);
+        test::RecordedMessages boxes(true);
         bool busyDuringBox = false;
-        QTimer::singleShot(10, &ui.window, [&] {
+        boxes.whileOpen = [&] {
             busyDuringBox = ProgramBusy();
             ui.click(ui.a);
-        });
+        };
         MsgBox(QStringLiteral("wait"));
         QVERIFY(busyDuringBox);
         QVERIFY(ui.ran.isEmpty());
         QVERIFY(test::settle());
         QCOMPARE(ui.ran, QStringList{"A"});
+    }
+
+    // Other work waits in the same line as held clicks: never at once, never
+    // inside a handler or a box, in its turn among the clicks, and not at
+    // all once its owner is gone.
+    void workWaitsInLineWithClicks()
+    {
+        Buttons ui;
+        test::RecordedMessages boxes(true);
+        QStringList order;
+        boxes.whileOpen = [&] { RunWhenIdle(&ui.window, [&] { order << "asked for inside the box"; }); };
+        bool busyInside = false;
+        RunWhenIdle(&ui.window, [&] {
+            order << "task";
+            busyInside = ProgramBusy();
+        });
+        QVERIFY(order.isEmpty());  // the caller finishes first
+        QVERIFY(WorkHeld());
+        QVERIFY(test::settle());
+        QCOMPARE(order, QStringList{"task"});
+        QVERIFY(busyInside);
+
+        order.clear();
+        {
+            BusyScope busy;
+            ui.click(ui.a, [&] {
+                order << "A";
+                MsgBox(QStringLiteral("box"));
+                order << "A after its box";
+            });
+            RunWhenIdle(&ui.window, [&] { order << "task"; });
+            ui.click(ui.b, [&] { order << "B"; });
+            auto gone = std::make_unique<QObject>();
+            RunWhenIdle(gone.get(), [&] { order << "dropped"; });
+        }
+        QVERIFY(test::settle());
+        QCOMPARE(order, (QStringList{"A", "A after its box", "task", "B", "asked for inside the box"}));
     }
 
     // A button that cannot be pressed when its turn comes takes no click.

@@ -1,6 +1,7 @@
 // The panels at work on the simulated bench: open, write, read back and
 // decode, the button arrangements, listening, the indicators, and close.
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "kx_sim.h"
@@ -523,14 +524,25 @@ private slots:
         QVERIFY(!b.timer("tmrUSBcheck")->isActive());
     }
 
-    // Listening while every reply is refused: the ticks that come while the
-    // box waits for OK are skipped, so boxes never pile up.
+    // Listening while every reply is refused: boxes never pile up, though
+    // the event loop turns while each waits for OK. Each box waits until a
+    // tick of the monitor has come.
     void oneBoxAtATimeWhileListening()
     {
-        Bench b("frmqv450", "qv450", 350);
+        Bench b("frmqv450", "qv450", true);
         b.click(QStringLiteral("cmdOpen"));
         QVERIFY(b.boxes.texts.isEmpty());
         KXSIM_SetCount(1);
+        QSignalSpy ticks(b.timer("tmrUSBcheck"), &QTimer::timeout);
+        qsizetype box = 0;
+        qsizetype ticksWhenOpened = 0;
+        b.boxes.closeWhen = [&] {
+            if (b.boxes.texts.size() != box) {
+                box = b.boxes.texts.size();
+                ticksWhenOpened = ticks.size();
+            }
+            return ticks.size() > ticksWhenOpened;
+        };
         b.click(QStringLiteral("cmdListen"));
         QTRY_VERIFY_WITH_TIMEOUT(b.boxes.texts.size() >= 2, test::kGenerousMs);
         b.click(QStringLiteral("cmdStopListen"));
@@ -542,7 +554,7 @@ private slots:
     // after it, not inside it.
     void aClickDuringAnExchangeWaitsForItsEnd()
     {
-        Bench b("frmqv450", "qv450", 200);
+        Bench b("frmqv450", "qv450", true);
         b.click(QStringLiteral("cmdOpen"));
         KXSIM_SetCount(1);
         bool clickedInsideTheBox = false;

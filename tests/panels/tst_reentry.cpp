@@ -2,6 +2,7 @@
 // second Open, a close request, listening ticks and held clicks, on the
 // simulated bench through the real event path.
 #include <algorithm>
+#include <optional>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,6 +10,7 @@
 
 #include "kx_sim.h"
 #include "panel_bench.h"
+#include "shown_boxes.h"
 
 using namespace brelgo;
 
@@ -22,6 +24,8 @@ const QColor kLightRed(255, 0, 0);
 const QString kFormWillNotClose =
     QStringLiteral("Form will not close until USB Connection is closed. Click Close Device");
 const QString kReplyError = QStringLiteral("Error reading USB. Check the device connection & acknowledge");
+const QString kWriteNotOpened = QStringLiteral("Write GPIOPipe .. USB Not opened");
+const QString kReadNotOpened = QStringLiteral("ReadPipe .. USB Not opened");
 
 void addPanels()
 {
@@ -139,22 +143,117 @@ private slots:
     }
 
     // A listening tick that comes while a box shown outside any exchange
-    // waits is skipped: one box at a time.
+    // waits is skipped: one box at a time. Listening starts inside the
+    // refusal's box, which waits until a tick has come.
     void aTickDuringABoxOutsideAnExchangeIsSkipped()
     {
-        Bench b("frmqv440", "qv440", 350);
+        Bench b("frmqv440", "qv440", true);
         b.click(QStringLiteral("cmdOpen"));
         KXSIM_SetCount(1);  // every read-back would end in a box
         b.sim.clearFrames();
-        b.click(QStringLiteral("cmdListen"));
         QSignalSpy ticks(b.timer("tmrDetect"), &QTimer::timeout);
-        // Its box waits 350 ms; the first tick is due 100 ms after Listen.
+        b.boxes.whileOpen = [&] { b.click(QStringLiteral("cmdListen")); };
+        b.boxes.closeWhen = [&] {
+            if (ticks.isEmpty())
+                return false;
+            // Before a tick can come after the box.
+            b.click(QStringLiteral("cmdStopListen"));
+            return true;
+        };
         QVERIFY(!requestClose(b.form.window()));
         QTRY_COMPARE_WITH_TIMEOUT(b.boxes.texts, QStringList{kFormWillNotClose}, test::kGenerousMs);
-        b.click(QStringLiteral("cmdStopListen"));
+        QVERIFY(settle());
         QVERIFY(!ticks.isEmpty());
         QCOMPARE(b.boxes.mostOpenAtOnce, 1);
         QCOMPARE(b.sim.frames(), QStringList());
+    }
+
+    // A refused close request's box waits its turn: it opens only when no
+    // other box stands open, and not at all once nothing is open any more;
+    // the request stays refused and the next one closes the panel. Close
+    // requests come as the title bar sends them:
+    // - with the board gone, together with a "Read I2C" click in one pass of
+    //   the event loop: the refusal's box first, then the read's own boxes;
+    // - in the read-back's yield before a reply that fails its test: the
+    //   read's box first, then the refusal's;
+    // - in "Close  Device"'s last yield, the kit released but the connection
+    //   not yet marked closed: no box.
+    void aRefusalsBoxWaitsItsTurn_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QStringList>("boxes");
+        const QList<std::pair<const char*, QStringList>> ways{
+            {"with a click in one pass", {kFormWillNotClose, kWriteNotOpened, kReadNotOpened, kReplyError}},
+            {"in a failing read-back's yield", {kReplyError, kFormWillNotClose}},
+            {"in Close's last yield", {}},
+        };
+        for (const char* chip : {"qv410", "qv420", "qv430", "qv440", "qv450"}) {
+            for (const auto& [when, boxes] : ways) {
+                QTest::addRow("%s, %s", chip, when)
+                    << QStringLiteral("frm") + QLatin1String(chip) << QString::fromLatin1(chip)
+                    << QString::fromLatin1(when) << boxes;
+            }
+        }
+    }
+
+    void aRefusalsBoxWaitsItsTurn()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, chip);
+        QFETCH(QString, when);
+        QFETCH(QStringList, boxes);
+        Bench b(qPrintable(form), qPrintable(chip));
+        b.click(QStringLiteral("cmdOpen"));
+        QVERIFY(settle());
+        test::ShownBoxes shown;
+        QWidget* window = b.form.window();
+        std::optional<bool> refused;
+        const auto requestCloseOnce = [&] {
+            if (!refused)
+                refused = !requestClose(window);
+        };
+        QTimer everyYield;
+        everyYield.setInterval(0);
+        if (when == QLatin1String("with a click in one pass")) {
+            KXSIM_Unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!DeviceAttached, test::kGenerousMs);
+            QTimer::singleShot(0, window, [&] {
+                requestCloseOnce();
+                b.click(QStringLiteral("cmdReadI2C"));
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(refused.has_value(), test::kGenerousMs);
+        } else if (when == QLatin1String("in a failing read-back's yield")) {
+            KXSIM_DropNextReply();  // nothing comes back, so the reply fails its test
+            connect(&everyYield, &QTimer::timeout, [&] {
+                // The read-back has set up the reply and yields before reading it.
+                if (ProgramBusy() && XferPipe == 0x82)
+                    requestCloseOnce();
+            });
+            everyYield.start();
+            b.click(QStringLiteral("cmdReadI2C"));
+        } else {
+            connect(&everyYield, &QTimer::timeout, [&] {
+                if (UsbOpen && KXSIM_KitHandles() == 0)
+                    requestCloseOnce();
+            });
+            everyYield.start();
+            b.click(QStringLiteral("cmdClose"));
+        }
+        everyYield.stop();
+        QVERIFY(settle());
+        QCOMPARE(shown.onTop, QStringList());
+        QCOMPARE(shown.texts, boxes);
+        QCOMPARE(refused, std::optional(true));
+        QVERIFY(b.form.window() == window && window->isVisible());
+
+        if (UsbOpen)
+            b.click(QStringLiteral("cmdClose"));
+        QVERIFY(settle());
+        QVERIFY(requestClose(window));
+        QVERIFY(!b.form.isLoaded());
+        QCOMPARE(shown.texts, boxes);
     }
 
     // Clicks during a read-back wait for it and then run in their order,

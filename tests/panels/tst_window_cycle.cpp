@@ -42,6 +42,24 @@ PanelForm& panel(const char* name)
     return *panelForm(QLatin1String(name));
 }
 
+// Counts the quit events that reach the program and holds them back, so
+// that a test keeps its run to the end.
+class QuitWatch final : public QObject {
+public:
+    QuitWatch() { qApp->installEventFilter(this); }
+    ~QuitWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Quit)
+            return false;
+        ++count;
+        return true;
+    }
+
+    int count = 0;
+};
+
 const QString kFormWillNotClose =
     QStringLiteral("Form will not close until USB Connection is closed. Click Close Device");
 
@@ -342,19 +360,23 @@ private slots:
         QCOMPARE(logText(qv420), expected + QLatin1Char('\n'));
     }
 
-    // Run inside the event loop, where a window closing can end the run.
+    // Run inside the event loop, where the last window closing ends the
+    // run: the start window goes before the panel shows, and the quit that
+    // its going posts must be taken back by the panel's showing.
     void switchingChipsKeepsTheRunGoing()
     {
-        bool stillRunning = false;
+        QuitWatch quits;
+        bool shown = false;
         QTimer::singleShot(0, this, [&] {
             menuItem("mnuQV430")->trigger();
-            QTimer::singleShot(100, this, [&] {
-                stillRunning = panel("frmqv430").isLoaded();
-                QCoreApplication::exit(0);
-            });
+            // What the switch posted, a quit included, arrives now.
+            QCoreApplication::sendPostedEvents();
+            shown = panel("frmqv430").isLoaded() && panel("frmqv430").window()->isVisible();
+            QCoreApplication::exit(0);
         });
         QCoreApplication::exec();
-        QVERIFY(stillRunning);
+        QVERIFY(shown);
+        QCOMPARE(quits.count, 0);
     }
 
     void exitEndsTheRunWhenNoWindowIsLeft()
@@ -367,7 +389,7 @@ private slots:
             timedOut = true;
             QCoreApplication::exit(1);
         });
-        watchdog.start(5000);
+        watchdog.start(test::kGenerousMs);
         QCoreApplication::exec();
         QVERIFY(!timedOut);
         QVERIFY(!frmStartup().isLoaded());

@@ -22,8 +22,9 @@ namespace brelgo::test {
 
 class PanelBench {
 public:
-    PanelBench(const char* formName, const char* chip, int boxHoldMs = 0)
-        : sim(chip), boxes(boxHoldMs), form(*panelForm(QLatin1String(formName)))
+    // modalBoxes: boxes wait as real ones do (see RecordedMessages).
+    PanelBench(const char* formName, const char* chip, bool modalBoxes = false)
+        : sim(chip), boxes(modalBoxes), form(*panelForm(QLatin1String(formName)))
     {
         form.Show();
     }

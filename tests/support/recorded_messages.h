@@ -5,19 +5,22 @@
 #include <functional>
 #include <utility>
 
-#include <QEventLoop>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
+#include "event_waits.h"
 #include "message_box.h"
 
 namespace brelgo::test {
 
 class RecordedMessages final : public MessageBoxes {
 public:
-    // holdMs > 0: each box stays "open" that long, processing events as a
-    // real modal box does, so that timer ticks can arrive while it waits.
-    explicit RecordedMessages(int holdMs = 0) : holdMs_(holdMs), previous_(setMessageBoxes(this)) {}
+    // modal: each box stays "open", processing events as a real modal box
+    // does, so that ticks and clicks can arrive while it waits: until
+    // whileOpen has run and closeWhen holds, or for one turn of the event
+    // loop when neither is set.
+    explicit RecordedMessages(bool modal = false) : modal_(modal), previous_(setMessageBoxes(this)) {}
     ~RecordedMessages() override { setMessageBoxes(previous_); }
     RecordedMessages(const RecordedMessages&) = delete;
     RecordedMessages& operator=(const RecordedMessages&) = delete;
@@ -25,26 +28,34 @@ public:
     void ok(const QString& text) override
     {
         texts << text;
-        if (holdMs_ <= 0)
+        if (!modal_)
             return;
         ++open_;
         mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
-        QEventLoop wait;
-        QTimer::singleShot(holdMs_, &wait, &QEventLoop::quit);
-        // Posted before the box's own wait ends, so it runs while the box is open.
-        if (whileOpen)
-            QTimer::singleShot(0, &wait, std::exchange(whileOpen, nullptr));
-        wait.exec();
+        bool ran = !whileOpen;
+        QObject box;
+        if (whileOpen) {
+            QTimer::singleShot(0, &box, [&ran, run = std::exchange(whileOpen, nullptr)] {
+                run();
+                ran = true;
+            });
+        }
+        QCoreApplication::processEvents();
+        // A box whose condition never comes closes in the end, and the
+        // test's own checks then fail.
+        static_cast<void>(QTest::qWaitFor([&] { return ran && (!closeWhen || closeWhen()); }, kGenerousMs));
         --open_;
     }
 
     QStringList texts;
     int mostOpenAtOnce = 0;
-    // Run once, inside the next box that holds, as a user's click would be.
+    // Run once, inside the next box, as a user's click would be.
     std::function<void()> whileOpen;
+    // What a box waits for before its OK.
+    std::function<bool()> closeWhen;
 
 private:
-    int holdMs_;
+    bool modal_;
     int open_ = 0;
     MessageBoxes* previous_;
 };

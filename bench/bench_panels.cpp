@@ -4,7 +4,8 @@
 //   the same on a shown QV430 panel, painting as on a user's screen, with an
 //   empty log and with a million lines in it; the log append at 10, a
 //   million and ten million lines already in the box; and one listening
-//   tick's four lines appended to a shown box and painted.
+//   tick's four lines appended to a shown box, laid out and painted by the
+//   box's frame as listening runs it.
 // With --log-day: a simulated day of listening (864 000 ticks of four lines)
 // into one shown log box, for time and memory, then a million lines that all
 // differ, for the memory of a line whose text is new.
@@ -112,20 +113,40 @@ void logAppend(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(box.lineCount());
 }
 
-// One listening tick at the display: its four lines appended to a shown box
-// that already holds about state.range(0) lines, and the box painted once,
-// as it is at most once a display frame.
+// Counts the paint events of one widget.
+class Paints final : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    long count = 0;
+};
+
+// One listening tick at the display, as listening runs it: its four lines
+// appended to a shown box that already holds about state.range(0) lines,
+// then the event loop left to itself until the box's frame has laid them
+// out and painted what changed. The frame comes a display frame after the
+// first line, so the wall time is mostly that wait, spent asleep; the CPU
+// time is what the tick costs.
 void logTickPainted(benchmark::State& state)
 {
     LogBox box;
     box.resize(420, 110);
     box.show();
+    Paints paints(box.viewport());
+    const auto untilPainted = [&paints] {
+        for (const long before = paints.count; paints.count == before;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     for (std::int64_t i = 0; i < state.range(0) / 4; ++i)
         logReadBackLines(box);
-    QCoreApplication::processEvents();
+    untilPainted();
     for (auto _ : state) {
         logReadBackLines(box);
-        box.viewport()->repaint();
+        untilPainted();
     }
     state.counters["lines"] = static_cast<double>(box.lineCount());
 }
@@ -308,7 +329,7 @@ BENCHMARK_CAPTURE(readBackShown, QV430, "frmqv430", "qv430")
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(logAppend)->Arg(10)->Arg(1000000)->Arg(10000000)->Iterations(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(logTickPainted)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(logTickPainted)->Arg(1000000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -12,10 +12,12 @@ bash scripts/setup.sh
 cmake --build build --target bench_panels
 
 export QT_QPA_PLATFORM=offscreen
+# A painted tick waits for the display's frame asleep: its figure is CPU time.
 ./build/bench/bench_panels --benchmark_format=console 2>/dev/null |
   awk '/^(readBack|logAppend|logTick)/ {
          name = $1; sub(/\/iterations:.*/, "", name)
-         what = name ~ /^readBack/ ? "read-back exchange" : name ~ /^logAppend/ ? "log append" : "tick of four lines, painted"
+         if (name ~ /^logTick/) { printf "%-34s %8s %s of CPU per tick of four lines, framed and painted\n", name, $4, $5; next }
+         what = name ~ /^readBack/ ? "read-back exchange" : "log append"
          printf "%-34s %8s %s per %s\n", name, $2, $3, what
        }'
 ./build/bench/bench_panels --log-day 2>/dev/null

@@ -104,8 +104,8 @@ private:
     // changed it, not once an append: several lines a tick cost one update.
     void scheduleFrame();
     void applyFrame();
-    // The scroll range for the lines there are, and the view at the end
-    // when it follows the newest line.
+    // The scroll range for the lines there are, the view at the end when it
+    // follows the newest line, and the rows placed for it.
     void layOutView();
     void updateScrollRange();
     void copySelection() const;

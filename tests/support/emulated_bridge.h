@@ -547,7 +547,9 @@ private:
             // event thread asks again at once and would spin a core: this
             // pause only paces those empty answers. Nothing waits on its
             // length; a transfer ends at the first reap after its data is
-            // there, and umockdev's worker thread must not block for that.
+            // there. No condition can be waited for here instead: the host
+            // holds the node's lock until this reap is answered, so the
+            // submit that would bring the data cannot arrive meanwhile.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             complete(client, board.gone ? ENODEV : EAGAIN);
             return;

@@ -239,12 +239,12 @@ private slots:
         if (!whileOpen)
             QVERIFY(bridge->addStranger(EmulatedBridge::kForeignCutOff));
         QCOMPARE(KXU_Init(&driver, &match, 1, &events, 1), KX_SUCCESS);
-        if (whileOpen) {
+        if (whileOpen)
             QVERIFY(bridge->addStranger(EmulatedBridge::kForeignCutOff));
-            QVERIFY(!waitForEvents(200));
-        }
         QCOMPARE(KXU_DispatchEvents(), 0u);
 
+        // Arrivals are reported in order: the board plugged after the
+        // stranger, reported alone, shows that the stranger went unreported.
         QVERIFY(bridge->plug());
         QVERIFY(waitForEvents());
         QCOMPARE(KXU_DispatchEvents(), 1u);
@@ -631,8 +631,9 @@ private slots:
         // Threads of the test's own machinery may end meanwhile; none of the kit's may stay.
         QCOMPARE(threads() - before, QSet<QString>());
 
+        // No thread of the kit is left to notice a board, so none can come.
         QVERIFY(bridge->plug("qv410"));
-        QVERIFY(!waitForEvents(100));
+        QVERIFY(!waitForEvents(0));
         QCOMPARE(KXU_DispatchEvents(), 0u);
         QCOMPARE(recorder.seen.size(), 2u);
     }

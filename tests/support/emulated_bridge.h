@@ -543,14 +543,13 @@ private:
     {
         deliver(board);
         if (state.done.empty()) {
-            // Nothing yet. The emulated node always polls ready, so libusb's
-            // event thread asks again at once and would spin a core: this
-            // pause only paces those empty answers. Nothing waits on its
-            // length; a transfer ends at the first reap after its data is
-            // there. No condition can be waited for here instead: the host
-            // holds the node's lock until this reap is answered, so the
-            // submit that would bring the data cannot arrive meanwhile.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // Nothing yet: answered at once, since the submit that would
+            // bring the data cannot arrive while this reap is unanswered (the
+            // host holds the node's lock until then). The emulated node
+            // always polls ready, so libusb's event thread asks again
+            // straight away; it gives way first, so that on a busy machine
+            // the threads doing the test's work run before it.
+            std::this_thread::yield();
             complete(client, board.gone ? ENODEV : EAGAIN);
             return;
         }

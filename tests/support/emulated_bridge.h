@@ -543,13 +543,16 @@ private:
     {
         deliver(board);
         if (state.done.empty()) {
-            // Nothing yet: answered at once, since the submit that would
-            // bring the data cannot arrive while this reap is unanswered (the
-            // host holds the node's lock until then). The emulated node
-            // always polls ready, so libusb's event thread asks again
-            // straight away; it gives way first, so that on a busy machine
-            // the threads doing the test's work run before it.
-            std::this_thread::yield();
+            // Nothing yet, as a board that has nothing to send. The emulated
+            // node always polls ready, so libusb's event thread asks again at
+            // once; this pause paces it. Answered at once instead, the test
+            // process took about 60 % of a core while a read waited (25 %
+            // with the pause), and on a busy machine the usb backend's test
+            // ran about a third longer. Nothing waits on the pause's length,
+            // and no condition can be waited for instead: the host holds the
+            // node's lock until this reap is answered, so the submit that
+            // would bring the data cannot arrive meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
             complete(client, board.gone ? ENODEV : EAGAIN);
             return;
         }

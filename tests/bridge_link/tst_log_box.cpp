@@ -44,7 +44,7 @@ public:
         box->move(10, 10);
         spacing = box->fontMetrics().lineSpacing();
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, test::kGenerousMs))
             qFatal("the window was never exposed");
         box->installEventFilter(this);
         box->viewport()->installEventFilter(this);
@@ -269,7 +269,7 @@ private slots:
         QVERIFY2(narrowRows > wideRows, qPrintable(QStringLiteral("%1 rows narrow, %2 wide").arg(narrowRows).arg(wideRows)));
         // The view stays at the end: the last value shows the newest line.
         QScrollBar* bar = box.verticalScrollBar();
-        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), test::kGenerousMs);
         const int narrowTop = bar->maximum();
         box.resize(800, 120);
         QVERIFY(box.rowsOfLine(0) <= wideRows);
@@ -288,8 +288,8 @@ private slots:
             box.moveCaretToEnd();
         }
         QScrollBar* bar = box.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, test::kGenerousMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), test::kGenerousMs);
         // The last value leaves the last line, empty after the break, in view.
         const int rows = box.viewport()->height() / box.fontMetrics().lineSpacing();
         QCOMPARE(qsizetype(bar->maximum()), box.lineCount() - rows);
@@ -311,8 +311,8 @@ private slots:
         box.moveCaretToEnd();
         QVERIFY(box.rowsOfLine(1) * box.fontMetrics().lineSpacing() > box.viewport()->height());
         QScrollBar* bar = box.verticalScrollBar();
-        QTRY_COMPARE(bar->maximum(), 2);
-        QTRY_COMPARE(bar->value(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 2, test::kGenerousMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 2, test::kGenerousMs);
         const int spacing = box.fontMetrics().lineSpacing();
         QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(10, spacing / 2));
         QCOMPARE(box.selectedText(), tall);

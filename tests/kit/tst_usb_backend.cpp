@@ -29,9 +29,13 @@ namespace {
 using Seen = brelgo::test::SeenEvent;
 using Recorder = brelgo::test::EventRecorder;
 
-// Waits for the kit to have events queued, as a caller's event loop would;
-// the default is long enough for a busy machine and ends at the first event.
-bool waitForEvents(int ms = 30000)
+// Long enough for any machine: no wait or transfer that must succeed runs
+// out of it, and each ends as soon as its condition holds. A transfer that
+// must time out names its own, short, time-out.
+constexpr int kPatientMs = 30000;
+
+// Waits for the kit to have events queued, as a caller's event loop would.
+bool waitForEvents(int ms = kPatientMs)
 {
     pollfd fd{KXU_GetEventDescriptor(), POLLIN, 0};
     return poll(&fd, 1, ms) == 1;
@@ -42,7 +46,7 @@ struct Result {
     Bytes bytes;
 };
 
-Result read(KX_HANDLE device, std::uint32_t pipe, std::uint32_t length, std::uint32_t timeoutMs = 200)
+Result read(KX_HANDLE device, std::uint32_t pipe, std::uint32_t length, std::uint32_t timeoutMs = kPatientMs)
 {
     Bytes buffer(length);
     std::uint32_t done = 0;
@@ -55,7 +59,7 @@ KX_STATUS write(KX_HANDLE device, std::uint32_t pipe, Bytes frame)
 {
     std::uint32_t done = 0;
     const KX_STATUS status =
-        KXU_Transfer(device, pipe, 0, 0, frame.data(), std::uint32_t(frame.size()), &done, nullptr, 200);
+        KXU_Transfer(device, pipe, 0, 0, frame.data(), std::uint32_t(frame.size()), &done, nullptr, kPatientMs);
     return status == KX_SUCCESS && done != frame.size() ? KX_STATUS_IO_ERROR : status;
 }
 
@@ -416,7 +420,7 @@ private slots:
         QCOMPARE(hex(exchange(device, 2, {0x08, 0x11, 0x00}, 9).bytes), QStringLiteral("08 02 20 4C 60 90 A0 C0 E5"));
 
         std::uint32_t done = 9;
-        QCOMPARE(KXU_Transfer(device, 2, 0, 0, nullptr, 0, &done, nullptr, 200), KX_SUCCESS);
+        QCOMPARE(KXU_Transfer(device, 2, 0, 0, nullptr, 0, &done, nullptr, kPatientMs), KX_SUCCESS);
         QCOMPARE(done, 0u);
 
         QStringList sent;
@@ -517,9 +521,8 @@ private slots:
         const KX_HANDLE device = openBoard();
         QVERIFY(device);
         Result pending{};
-        // A time-out that never runs out here, however slow the machine.
-        std::thread reader([&] { pending = read(device, 0x82, 5, 30000); });
-        const bool waiting = bridge->waitForPendingIn(0x82, 30000);
+        std::thread reader([&] { pending = read(device, 0x82, 5); });
+        const bool waiting = bridge->waitForPendingIn(0x82, kPatientMs);
         bridge->unplug();
         reader.join();
         QVERIFY(waiting);

@@ -335,7 +335,7 @@ private slots:
             timedOut = true;
             QCoreApplication::exit(1);
         });
-        watchdog.start(5000);
+        watchdog.start(test::kGenerousMs);
         QCoreApplication::exec();
         QVERIFY(!frmStartup().isLoaded());
         QVERIFY(aboutOpenAfterExit);

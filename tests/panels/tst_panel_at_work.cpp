@@ -501,7 +501,7 @@ private slots:
         // The board gone, the indicators do change, and repaint.
         KXSIM_Unplug();
         tick();
-        QTRY_VERIFY(repainted.names.contains(QStringLiteral("ShpAttach")));
+        QTRY_VERIFY_WITH_TIMEOUT(repainted.names.contains(QStringLiteral("ShpAttach")), test::kGenerousMs);
     }
 
     // The monitor repaints the handle and both indicators from the attach

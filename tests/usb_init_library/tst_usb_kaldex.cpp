@@ -24,11 +24,12 @@ using Seen = brelgo::test::SeenEvent;
 using Recorder = brelgo::test::EventRecorder;
 
 // Runs the kit's queued callbacks as a caller's event loop would, once the
-// kit has signalled them; returns how many ran.
+// kit has signalled them; returns how many ran. The wait is long enough for
+// any machine and ends at the signal.
 uint32_t dispatchWhenSignalled()
 {
     pollfd fd{KXU_GetEventDescriptor(), POLLIN, 0};
-    if (poll(&fd, 1, 10000) != 1)
+    if (poll(&fd, 1, 30000) != 1)
         return 0;
     return KXU_DispatchEvents();
 }

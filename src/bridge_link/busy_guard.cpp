@@ -1,6 +1,7 @@
 #include "busy_guard.h"
 
 #include <deque>
+#include <variant>
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -9,19 +10,18 @@
 namespace brelgo {
 namespace {
 
-// A held click, or other held work: it runs only while its owner exists,
-// and a click only if its button can still take it.
+// A held click runs only if its button can still take it; other held work
+// only while its owner exists.
 struct Held {
-    QPointer<QObject> owner;
-    bool click = false;
+    // The click's button, or the work's owner.
+    std::variant<QPointer<QAbstractButton>, QPointer<QObject>> target;
     std::function<void()> handler;
 
     bool wanted() const
     {
-        if (!owner || !click)
-            return bool(owner);
-        const auto* button = static_cast<const QAbstractButton*>(owner.data());
-        return button->isEnabled() && button->isVisible();
+        if (const auto* button = std::get_if<QPointer<QAbstractButton>>(&target))
+            return *button && (*button)->isEnabled() && (*button)->isVisible();
+        return !std::get<QPointer<QObject>>(target).isNull();
     }
 };
 
@@ -85,14 +85,14 @@ void RunClick(QAbstractButton* button, std::function<void()> handler)
         handler();
         return;
     }
-    held.push_back({button, true, std::move(handler)});
+    held.push_back({QPointer<QAbstractButton>(button), std::move(handler)});
     if (depth == 0)
         postRelease();
 }
 
 void RunWhenIdle(QObject* owner, std::function<void()> task)
 {
-    held.push_back({owner, false, std::move(task)});
+    held.push_back({QPointer<QObject>(owner), std::move(task)});
     if (depth == 0)
         postRelease();
 }

@@ -35,8 +35,9 @@ bool ProgramBusy();
 // Whether clicks or other work are held, waiting for their turn.
 bool WorkHeld();
 
-// A click on button: runs handler now, busy, when the program is idle and no
-// earlier click waits; otherwise holds it as described above.
+// A click on button: runs handler now, busy, when the program is idle and
+// nothing is held (no earlier click, no held work such as a refusal's box);
+// otherwise holds it as described above.
 void RunClick(QAbstractButton* button, std::function<void()> handler);
 
 // Runs task, busy, once the program is idle and everything held before it

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up, then starts the program: on the real bridge board when
-# one is plugged in, otherwise on the simulated one.
+# one is plugged in, otherwise on the simulated one. Builds only what a run
+# needs: the program, the kit it binds and USB_kaldex; scripts/test.sh builds
+# the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh brelgo_qv450 KX_UTILS USB_kaldex
 
 board_present() {
   local vendor product

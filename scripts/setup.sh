@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12, as root) and builds everything.
+# Installs what the build and the tests need (Debian 12, as root), then
+# builds the CMake targets named as arguments, or everything when none is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +17,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel
+if (($#)); then
+  cmake --build build --parallel --target "$@"
+else
+  cmake --build build --parallel
+fi

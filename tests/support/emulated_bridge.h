@@ -40,7 +40,6 @@
 #include <set>
 #include <span>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -169,6 +168,7 @@ public:
                     finish(board, urb, -ENODEV, 0);
                 pending.clear();
             }
+            board.changed.notify_all();  // a reap that waits answers at once
         }
         umockdev_testbed_uevent(testbed_, board.sysfs.c_str(), "remove");
         umockdev_testbed_remove_device(testbed_, board.sysfs.c_str());
@@ -410,7 +410,7 @@ private:
     static gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
     {
         Board& board = *static_cast<Board*>(user);
-        std::lock_guard lock(board.mutex);
+        std::unique_lock lock(board.mutex);
         const unsigned long request = umockdev_ioctl_client_get_request(client);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
         ClientState& state = board.clients[client];
@@ -490,7 +490,7 @@ private:
             return TRUE;
         case USBDEVFS_REAPURB:
         case USBDEVFS_REAPURBNDELAY:
-            reap(board, client, state, arg);
+            reap(board, lock, client, state, arg);
             return TRUE;
         case USBDEVFS_DISCARDURB:
             discard(board, client, arg);
@@ -539,20 +539,22 @@ private:
         board.changed.notify_all();
     }
 
-    static void reap(Board& board, UMockdevIoctlClient* client, ClientState& state, UMockdevIoctlData* arg)
+    static void reap(Board& board, std::unique_lock<std::mutex>& lock, UMockdevIoctlClient* client,
+                     ClientState& state, UMockdevIoctlData* arg)
     {
         deliver(board);
+        // Nothing yet: the reap waits, lock released, until this handle has a
+        // URB to reap or the board is gone, or at most 200 us, then answers
+        // "nothing yet" as a board with nothing to send. The emulated node
+        // always polls ready, so libusb's event thread asks again at once;
+        // answered at once, the test process took about 60 % of a core while
+        // a read waited (30 % with this wait), and on a busy machine the usb
+        // backend's test ran about a third longer. The bound only paces those
+        // questions: no outcome waits on it.
+        if (state.done.empty() && !board.gone)
+            board.changed.wait_for(lock, std::chrono::microseconds(200),
+                                   [&] { return !state.done.empty() || board.gone; });
         if (state.done.empty()) {
-            // Nothing yet, as a board that has nothing to send. The emulated
-            // node always polls ready, so libusb's event thread asks again at
-            // once; this pause paces it. Answered at once instead, the test
-            // process took about 60 % of a core while a read waited (25 %
-            // with the pause), and on a busy machine the usb backend's test
-            // ran about a third longer. Nothing waits on the pause's length,
-            // and no condition can be waited for instead: the host holds the
-            // node's lock until this reap is answered, so the submit that
-            // would bring the data cannot arrive meanwhile.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
             complete(client, board.gone ? ENODEV : EAGAIN);
             return;
         }
